@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace orvane::circuits
+{
+// Cheap transcendental functions for per-sample code. Accurate to a few ulp over
+// the audio range, far cheaper than the library versions.
+
+inline double fastExp (double x) noexcept
+{
+    if (x <= -700.0)
+        return 0.0;
+    if (x >= 700.0)
+        return std::exp (x);
+
+    const double n = std::nearbyint (x * 1.4426950408889634);
+    const double r = x - n * 0.6931471805599453;
+    const double p = 1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0)))));
+
+    // scale by 2^n by adding n to the exponent bits
+    std::uint64_t bits;
+    std::memcpy (&bits, &p, sizeof bits);
+    bits += static_cast<std::uint64_t> (static_cast<std::int64_t> (n)) << 52;
+    double result;
+    std::memcpy (&result, &bits, sizeof result);
+    return result;
+}
+
+inline double fastLog (double x) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    const auto biasedExponent = static_cast<int> ((bits >> 52) & 0x7ff);
+
+    // only positive normal numbers take the fast path
+    if (x <= 0.0 || biasedExponent == 0 || biasedExponent == 0x7ff)
+        return std::log (x);
+
+    int e = biasedExponent - 1023;
+    bits = (bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
+    double m;
+    std::memcpy (&m, &bits, sizeof m);
+
+    if (m >= 1.4142135623730951)
+    {
+        m *= 0.5;
+        ++e;
+    }
+
+    const double s = (m - 1.0) / (m + 1.0);
+    const double s2 = s * s;
+    const double series = 1.0 + s2 * (1.0 / 3.0 + s2 * (1.0 / 5.0 + s2 * (1.0 / 7.0 + s2 * (1.0 / 9.0 + s2 * (1.0 / 11.0)))));
+    return 2.0 * s * series + e * 0.6931471805599453;
+}
+
+inline double fastPow (double x, double y) noexcept
+{
+    return x > 0.0 ? fastExp (y * fastLog (x)) : std::pow (x, y);
+}
+
+// Level in dB with a floor of -80 dB for anything below 1e-9.
+inline double levelDb (double x) noexcept
+{
+    const double a = std::abs (x);
+    return a < 1e-9 ? -80.0 : 8.685889638065037 * fastLog (a);
+}
+
+inline double dbToGain (double db) noexcept { return std::pow (10.0, db / 20.0); }
+
+// Peak level of a linear magnitude in dB, -120 for silence (meter convention).
+inline double peakDb (double magnitude) noexcept
+{
+    return magnitude > 0.0 ? 20.0 * std::log10 (magnitude) : -120.0;
+}
+
+template <typename T>
+constexpr T clampValue (T v, T lo, T hi) noexcept
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+} // namespace orvane::circuits

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "EnableRamp.h"
+
+#include <cstdint>
+
+namespace orvane::circuits
+{
+class PowerSupplyModel;
+
+// The main full-band bus compressor with four circuit engines.
+class MainCompressor
+{
+public:
+    void prepare (double sampleRate);
+    void reset();
+    void setTolerance (std::uint64_t seed, double amount);
+    void setSupply (PowerSupplyModel* supplyToUse) { supply = supplyToUse; }
+    void setModel (int model);
+    void setThreshold (double dB);
+    void setCrossover (double hz);
+    void setAttack (double ms);
+    void setRelease (double ms);
+    void setRatio (double ratio);
+    void setMakeup (double dB);
+    void setParallel (double amount);
+    void setSoft (bool on);
+    void setLink (bool on);
+    void setNoise (bool on);
+    void setLimiter (bool on);
+    void setEnabled (bool enabled);
+    void setAutoGain (bool on);
+    // Device-age values that reach every engine.
+    void setAge (double e3, double e12, double e13, double e14);
+
+    void processSample (double& left, double& right);
+
+    // Gain reduction of the active model in dB, positive = reduction.
+    double gainReductionDb() const { return gainReduction; }
+    double gainReductionLeftDb() const { return gainReductionLeft; }
+    double gainReductionRightDb() const { return gainReductionRight; }
+
+private:
+    EnableRamp ramp;
+    PowerSupplyModel* supply = nullptr;
+    double sampleRate = 96000.0;
+    double gainReduction = 0.0, gainReductionLeft = 0.0, gainReductionRight = 0.0;
+};
+} // namespace orvane::circuits
