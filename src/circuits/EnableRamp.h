@@ -25,11 +25,12 @@ public:
         fadeSamples = static_cast<int> (std::ceil (kFadeSeconds * rate));
     }
 
-    // Snap to the switch position and forget any running fade.
+    // Snap to the switch position and forget any running fade or hold.
     void reset() noexcept
     {
         ramp = enabled ? 1.0 : 0.0;
         fadeCounter = 0;
+        holdCounter = 0;
         pendingApply = false;
     }
 
@@ -44,6 +45,11 @@ public:
         pendingApply = true;
     }
 
+    // Pulls the ramp towards dry at the normal (20 ms) speed for the given number of
+    // samples, then lets it return: a short dip that masks a small step in the wet
+    // path (a noise source switching) without a full change fade.
+    void holdDry (int samples) noexcept { holdCounter = std::max (holdCounter, samples); }
+
     bool hasPendingChange() const noexcept { return pendingApply; }
     bool isFading() const noexcept { return fadeCounter > 0; }
 
@@ -52,7 +58,8 @@ public:
     bool advance() noexcept
     {
         const bool fading = fadeCounter > 0;
-        const double target = (fading || ! enabled) ? 0.0 : 1.0;
+        const bool holding = holdCounter > 0;
+        const double target = (fading || holding || ! enabled) ? 0.0 : 1.0;
         const double step = fading ? fastStep : normalStep;
 
         if (ramp < target)
@@ -62,6 +69,8 @@ public:
 
         if (fading)
             --fadeCounter;
+        if (holding)
+            --holdCounter;
 
         if (pendingApply && ramp <= kSilentRamp)
         {
@@ -86,6 +95,7 @@ private:
     double fastStep = 1.0 / 72.0;
     int fadeSamples = 480;
     int fadeCounter = 0;
+    int holdCounter = 0;
     bool enabled = true;
     bool pendingApply = false;
 };
