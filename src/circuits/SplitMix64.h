@@ -26,6 +26,16 @@ public:
         return SplitMix64 (s);
     }
 
+    // The stream of one device inside a stage, addressed by two stream numbers (for
+    // example the stage's device kind and the channel): seed XOR (a * kDeviceMultiplier)
+    // XOR (b * kGolden), never zero.
+    static constexpr std::uint64_t kDeviceMultiplier = 0xd1b54a32d192ed03ULL;
+
+    static SplitMix64 forDevice (std::uint64_t unitSeed, std::uint64_t streamA, std::uint64_t streamB) noexcept
+    {
+        return forStage (unitSeed, streamA * kDeviceMultiplier, streamB);
+    }
+
     static constexpr std::uint64_t finalise (std::uint64_t z) noexcept
     {
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;

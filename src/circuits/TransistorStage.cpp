@@ -1,0 +1,130 @@
+#include "TransistorStage.h"
+
+#include "FastMath.h"
+#include "OnePole.h"
+#include "SplitMix64.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane::circuits
+{
+namespace
+{
+    constexpr double kLog10e = 0.4342944819032518;
+    constexpr double kHighpassHz = 20.0;
+    constexpr double kMaxExponent = 40.0;      // keeps the junction law finite
+    constexpr double kNewtonTolerance = 1e-6;  // volts
+    constexpr double kOutputLimit = 2.0;
+    constexpr double kMinBeta = 10.0;
+    constexpr double kMinSaturationCurrent = 1e-20;
+    constexpr double kHighCurrentBeta = 300.0; // beta falls towards this at 100 mA
+    constexpr double kLowCurrentBeta = 200.0;  // and towards this at 10 uA
+} // namespace
+
+TransistorStage::TransistorStage()
+{
+    updateQuiescentPoint();
+    prepare (sampleRate);
+}
+
+void TransistorStage::prepare (double rate)
+{
+    sampleRate = std::max (rate, 1000.0);
+    highpassCoefficient = std::exp (-onepole::kTwoPi * kHighpassHz / sampleRate);
+}
+
+void TransistorStage::reset()
+{
+    highpassState = 0.0;
+    previousOutput = 0.0;
+}
+
+void TransistorStage::setDrive (double newDrive) { drive = clampValue (newDrive, 0.0, 2.0); }
+
+void TransistorStage::setTemperature (double offsetVolts)
+{
+    const double offset = clampValue (offsetVolts, -0.04, 0.04);
+    temperatureFactor = fastExp (-offset / design.thermalVoltage);
+}
+
+void TransistorStage::setTolerance (std::uint64_t unitSeed, std::uint64_t streamA, std::uint64_t streamB, double amount)
+{
+    auto stream = SplitMix64::forDevice (unitSeed, streamA, streamB);
+    const double uBeta = stream.uniform();
+    const double uVbe = stream.uniform();
+    const double uIs = stream.uniform();
+
+    beta = design.currentGain * (1.0 + (2.0 * uBeta - 1.0) * amount * kBetaSpread);
+    vbe0 = design.baseEmitterVoltage + (0.002 * uVbe - 0.001) * amount * kVbeSpread;
+    is = design.saturationCurrent * (1.0 + (2.0 * uIs - 1.0) * amount * kIsSpread);
+
+    beta = std::max (beta, kMinBeta);
+    is = std::max (is, kMinSaturationCurrent);
+    updateQuiescentPoint();
+}
+
+void TransistorStage::updateQuiescentPoint()
+{
+    const double quiescentAmps = design.quiescentCurrentMa * 0.001;
+    vq = clampValue (design.supplyVoltage - quiescentAmps * design.collectorResistor,
+                     design.saturationVoltage,
+                     design.supplyVoltage);
+    logQuiescentMa = std::log10 (design.quiescentCurrentMa);
+}
+
+double TransistorStage::collectorCurrent (double vbe) const
+{
+    if (vbe <= 0.0)
+        return 0.0;
+
+    const double current = is * (fastExp (std::min (vbe / design.thermalVoltage, kMaxExponent)) - 1.0) * temperatureFactor;
+
+    // Current gain peaks near the quiescent current and droops away from it.
+    const double d = fastLog (std::max (current * 1000.0, 1e-6)) * kLog10e;
+    const double e = logQuiescentMa;
+    double gain;
+    if (d > e)
+        gain = beta + (kHighCurrentBeta - beta) * clampValue ((d - e) / (2.0 - e), 0.0, 1.0);
+    else
+        gain = kLowCurrentBeta + (beta - kLowCurrentBeta) * clampValue ((d + 2.0) / (e + 2.0), 0.0, 1.0);
+
+    return current * gain / beta;
+}
+
+double TransistorStage::processSample (double x)
+{
+    const double vt = design.thermalVoltage;
+    const double re = design.emitterResistor;
+    const double quiescentDrop = design.quiescentCurrentMa * 0.001 * re;
+
+    const double u = drive * design.inputScale * x;
+
+    // The base is driven to Vbe0 + u above the quiescent emitter voltage; solve
+    // Ic(Vbe)·Re + Vbe = Iq·Re + Vbe0 + u (degeneration through Re).
+    const double target = quiescentDrop + vbe0 + u;
+    double vbe = u / (quiescentDrop / vt + 1.0) + vbe0;
+    double ic = collectorCurrent (vbe);
+    const double stepLimit = 4.0 * vt;
+
+    for (int step = 0; step < kMaxNewtonSteps; ++step)
+    {
+        const double residual = ic * re + vbe - target;
+        const double h = clampValue (residual / (ic * re / vt + 1.0), -stepLimit, stepLimit);
+        vbe -= h;
+        ic = collectorCurrent (vbe);
+        if (std::abs (h) < kNewtonTolerance)
+            break;
+    }
+
+    const double vc = clampValue (design.supplyVoltage - ic * design.collectorResistor,
+                                  design.saturationVoltage,
+                                  design.supplyVoltage);
+    const double o = (vq - vc) / (design.collectorResistor * design.outputScale);
+
+    // AC coupling: removes the static offset of the solved operating point.
+    highpassState = highpassState * highpassCoefficient + (o - previousOutput);
+    previousOutput = o;
+    return clampValue (highpassState, -kOutputLimit, kOutputLimit);
+}
+} // namespace orvane::circuits

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+
+namespace orvane::circuits
+{
+// A common-emitter bipolar gain stage with emitter degeneration, solved per sample
+// by Newton iteration on the base-emitter junction. Mono; the owner keeps one per
+// channel. Output is AC-coupled through a 20 Hz high-pass, so only the signal-driven
+// movement of the collector reaches the output.
+class TransistorStage
+{
+public:
+    // Design values of the one circuit the unit uses.
+    struct Design
+    {
+        double saturationCurrent = 1e-14;   // Is, A
+        double thermalVoltage = 0.02585;    // Vt, V
+        double currentGain = 500.0;         // beta at the quiescent current
+        double quiescentCurrentMa = 2.0;    // Iq, mA
+        double supplyVoltage = 24.0;        // Vcc, V
+        double collectorResistor = 4700.0;  // Rc, ohm
+        double emitterResistor = 1000.0;    // Re, ohm
+        double baseEmitterVoltage = 0.673;  // Vbe0, V
+        double inputScale = 0.25;           // signal units to base volts
+        double outputScale = 0.000125;      // collector volts per (Rc * output unit)
+        double saturationVoltage = 0.2;     // Vsat, V
+    };
+
+    static constexpr double kBetaSpread = 0.005;
+    static constexpr double kVbeSpread = 0.04;
+    static constexpr double kIsSpread = 0.003;
+    static constexpr int kMaxNewtonSteps = 8;
+
+    TransistorStage();
+
+    void prepare (double sampleRate);
+    void reset();
+
+    // Drive multiplies the input before the base, limited to 0..2.
+    void setDrive (double drive);
+
+    // Junction temperature expressed as a shift of the base-emitter voltage (volts,
+    // limited to +-0.04): a warmer junction conducts more at the same bias.
+    void setTemperature (double offsetVolts);
+
+    // Draws this device's component spreads from its own stream of the unit seed.
+    // Amount 0 restores the design values.
+    void setTolerance (std::uint64_t unitSeed, std::uint64_t streamA, std::uint64_t streamB, double amount);
+
+    double processSample (double x);
+
+    double currentGain() const { return beta; }
+    double baseEmitterVoltage() const { return vbe0; }
+    double saturationCurrent() const { return is; }
+    double quiescentCollectorVoltage() const { return vq; }
+
+    // Collector current (A) at a base-emitter voltage, including the current-gain
+    // droop away from the quiescent point and the temperature factor.
+    double collectorCurrent (double vbe) const;
+
+private:
+    void updateQuiescentPoint();
+
+    Design design;
+    double beta = 500.0, vbe0 = 0.673, is = 1e-14;
+    double vq = 14.6;
+    double logQuiescentMa = 0.0; // log10 of Iq in mA
+    double temperatureFactor = 1.0;
+    double drive = 1.0;
+    double sampleRate = 48000.0;
+    double highpassCoefficient = 0.0;
+    double highpassState = 0.0;
+    double previousOutput = 0.0;
+};
+} // namespace orvane::circuits
