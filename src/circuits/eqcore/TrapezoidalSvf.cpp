@@ -14,6 +14,7 @@ namespace
 TrapezoidalSvf::TrapezoidalSvf (int typeToUse) noexcept
     : type (clampValue (typeToUse, 0, 2))
 {
+    updateGainTerms();
     updateCoefficients();
 }
 
@@ -35,21 +36,33 @@ void TrapezoidalSvf::setType (int newType) noexcept
     updateCoefficients();
 }
 
+// The setters skip the coefficient update when the limited value did not move, so
+// callers may push unchanged values freely.
 void TrapezoidalSvf::setFrequency (double hz) noexcept
 {
-    frequency = limitFrequency (hz);
+    const double limited = limitFrequency (hz);
+    if (limited == frequency)
+        return;
+    frequency = limited;
     updateCoefficients();
 }
 
 void TrapezoidalSvf::setGain (double dB) noexcept
 {
-    gainDb = clampValue (dB, -kMaxGainDb, kMaxGainDb);
+    const double limited = clampValue (dB, -kMaxGainDb, kMaxGainDb);
+    if (limited == gainDb)
+        return;
+    gainDb = limited;
+    updateGainTerms();
     updateCoefficients();
 }
 
 void TrapezoidalSvf::setQ (double newQ) noexcept
 {
-    q = clampValue (newQ, kMinQ, kMaxQ);
+    const double limited = clampValue (newQ, kMinQ, kMaxQ);
+    if (limited == q)
+        return;
+    q = limited;
     updateCoefficients();
 }
 
@@ -58,14 +71,21 @@ void TrapezoidalSvf::setParameters (double hz, double dB, double newQ) noexcept
     frequency = limitFrequency (hz);
     gainDb = clampValue (dB, -kMaxGainDb, kMaxGainDb);
     q = clampValue (newQ, kMinQ, kMaxQ);
+    updateGainTerms();
     updateCoefficients();
+}
+
+void TrapezoidalSvf::updateGainTerms() noexcept
+{
+    amplitude = std::pow (10.0, gainDb / 40.0);
+    sqrtAmplitude = std::sqrt (amplitude);
 }
 
 void TrapezoidalSvf::updateCoefficients() noexcept
 {
     // A is the square root of the linear gain: shelves split it between the two
     // halves of the response, the bell widens its damping by it.
-    const double A = std::pow (10.0, gainDb / 40.0);
+    const double A = amplitude;
     const double warped = std::tan (kPi * frequency / sampleRate);
     double g = warped;
     double k = 1.0 / q;
@@ -73,13 +93,13 @@ void TrapezoidalSvf::updateCoefficients() noexcept
     switch (type)
     {
         case lowShelf:
-            g = warped / std::sqrt (A);
+            g = warped / sqrtAmplitude;
             m0 = 1.0;
             m1 = k * (A - 1.0);
             m2 = A * A - 1.0;
             break;
         case highShelf:
-            g = warped * std::sqrt (A);
+            g = warped * sqrtAmplitude;
             m0 = A * A;
             m1 = k * (A - A * A);
             m2 = 1.0 - A * A;

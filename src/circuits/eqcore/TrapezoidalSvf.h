@@ -22,7 +22,11 @@ public:
     static constexpr double kMinQ = 0.1;
     static constexpr double kMaxQ = 10.0;
 
-    TrapezoidalSvf() noexcept { updateCoefficients(); }
+    TrapezoidalSvf() noexcept
+    {
+        updateGainTerms();
+        updateCoefficients();
+    }
     explicit TrapezoidalSvf (int type) noexcept;
 
     void setSampleRate (double sampleRate) noexcept;
@@ -57,6 +61,7 @@ public:
 
 private:
     double limitFrequency (double hz) const noexcept;
+    void updateGainTerms() noexcept;
     void updateCoefficients() noexcept;
 
     double sampleRate = 48000.0;
@@ -64,6 +69,8 @@ private:
     double frequency = 1000.0;
     double gainDb = 0.0;
     double q = 0.707;
+    double amplitude = 1.0; // 10^(gain/40)
+    double sqrtAmplitude = 1.0;
 
     double a1 = 0.0, a2 = 0.0, a3 = 0.0;
     double m0 = 1.0, m1 = 0.0, m2 = 0.0;
