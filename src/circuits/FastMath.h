@@ -61,6 +61,16 @@ inline double fastPow (double x, double y) noexcept
     return x > 0.0 ? fastExp (y * fastLog (x)) : std::pow (x, y);
 }
 
+// tanh through fastExp, exactly +-1 beyond |x| > 18.
+inline double fastTanh (double x) noexcept
+{
+    if (x > 18.0)
+        return 1.0;
+    if (x < -18.0)
+        return -1.0;
+    return 1.0 - 2.0 / (fastExp (2.0 * x) + 1.0);
+}
+
 // Level in dB with a floor of -80 dB for anything below 1e-9.
 inline double levelDb (double x) noexcept
 {
