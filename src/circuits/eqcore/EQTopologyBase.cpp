@@ -99,10 +99,12 @@ void EQTopologyBase::reset() noexcept
     resetExtraState();
 }
 
+// The nominal frequency keeps the request; only the filters are limited to the rate,
+// so a later prepare at a higher rate brings the band back where it was set.
 void EQTopologyBase::setBandFrequency (int band, double hz) noexcept
 {
+    nominalHz[static_cast<std::size_t> (band)] = std::max (hz, TrapezoidalSvf::kMinFrequencyHz);
     const double limited = limitFrequency (hz);
-    nominalHz[static_cast<std::size_t> (band)] = limited;
     filters[index (band, 0)].setFrequency (limited);
     filters[index (band, 1)].setFrequency (limited);
     updateCoreShape (band);
