@@ -1,14 +1,450 @@
 #include "TransformerCore.h"
 
 #include "FastMath.h"
+#include "OnePole.h"
+#include "SplitMix64.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvane::circuits
 {
+namespace
+{
+    constexpr double kTwoPi = 6.283185307179586;
+
+    constexpr double kMinRate = 1000.0;
+    constexpr double kLevelRate = 188.49555921538757;      // 30 Hz level follower
+    constexpr double kSlowFieldRate = 1.9999999999761824;  // 0.5 s slow field
+    constexpr double kDcRate = 3.141592653589793;          // 0.5 Hz DC blocker
+    constexpr double kResidualRate = 157.07963267948966;   // 25 Hz residual follower
+    constexpr double kEnvelopeAttackRate = 200.0;
+    constexpr double kEnvelopeReleaseRate = 5.0;
+    constexpr double kQuietFieldRatio = 1.0 / 2200.0;      // quiet below fieldScale / 2200
+    constexpr double kMinHfHz = 5000.0;
+    constexpr double kMaxHfFraction = 0.49;                 // of the stage rate
+
+    constexpr double kRelaxationDepth = 4.0;    // relaxation speed per unit of ramp, 1/s
+    constexpr double kSlowFieldWeight = 4.0;    // slow field share of the effective field
+    constexpr double kReversibleShare = 0.85;   // magnetisation share of the induced signal
+    constexpr double kFieldShare = 0.15;        // air-core share of the induced signal
+    constexpr double kResidualShare = 0.923;    // anhysteretic share removed on the output role
+    constexpr double kLevelScale = 16.0;
+    constexpr double kMaxRate = 1e6;            // dM/dt limit
+    constexpr double kMinDenominator = 1e-6;
+    constexpr double kMinDrive = 0.01;
+    constexpr double kMaxDrive = 4.0;
+
+    // Below this |z| the Langevin series is exact to 1e-9; above it coth z - 1/z
+    // cancels so much that the exponential's own error would show.
+    constexpr double kSeriesLimit = 0.5;
+    constexpr double kSaturatedLimit = 18.0;
+
+    // Component tolerances: relative spread at amount 1 and the lowest sane value.
+    constexpr double kSaturationSpread = 0.0015, kSaturationFloor = 0.1;
+    constexpr double kShapeSpread = 0.0015, kShapeFloor = 0.05;
+    constexpr double kPinningSpread = 0.002, kPinningFloor = 0.01;
+    constexpr double kLfCornerSpread = 0.002, kLfCornerFloor = 0.5;
+    constexpr double kHfRolloffSpread = 0.003, kHfRolloffFloor = 1000.0;
+    constexpr double kOutputLevelSpread = 0.0015;
+    constexpr double kEvenAmountSpread = 0.002;
+    constexpr double kLevelCubicSpread = 0.003;
+
+    constexpr std::uint64_t kRoleMix = 0xd1b54a32d192ed03ULL;
+    constexpr std::uint64_t kChannelMix = 0xc4ceb9fe1a85ec53ULL;
+} // namespace
+
+TransformerCore::TransformerCore()
+{
+    params = TransformerModelParams::forModel (model);
+    updateCoefficients();
+}
+
+void TransformerCore::langevin (double z, double& value, double& derivative) noexcept
+{
+    const double magnitude = std::abs (z);
+    if (magnitude < kSeriesLimit)
+    {
+        const double z2 = z * z;
+        value = z * (1.0 / 3.0 - z2 * (1.0 / 45.0 - z2 * (2.0 / 945.0 - z2 * (1.0 / 4725.0 - z2 * (2.0 / 93555.0)))));
+        derivative = 1.0 / 3.0 - z2 * (1.0 / 15.0 - z2 * (10.0 / 945.0 - z2 * (7.0 / 4725.0 - z2 * (18.0 / 93555.0))));
+        return;
+    }
+
+    if (magnitude > kSaturatedLimit)
+    {
+        // tanh is +-1 here and 1/sinh^2 is below 1e-15
+        const double inverseZ = 1.0 / z;
+        value = (z > 0.0 ? 1.0 : -1.0) - inverseZ;
+        derivative = inverseZ * inverseZ;
+        return;
+    }
+
+    // coth z = (e^2z + 1) / (e^2z - 1) and 1/sinh^2 z = 4 e^2z / (e^2z - 1)^2;
+    // one division serves both reciprocals
+    const double e = fastExp (z);
+    const double e2 = e * e;
+    const double difference = e2 - 1.0;
+    const double inverseProduct = 1.0 / (z * difference);
+    const double inverseZ = difference * inverseProduct;
+    const double inverseDifference = z * inverseProduct;
+    value = (e2 + 1.0) * inverseDifference - inverseZ;
+    derivative = inverseZ * inverseZ - 4.0 * e2 * inverseDifference * inverseDifference;
+}
+
+void TransformerCore::prepare (double rate, int steps)
+{
+    sampleRate = std::max (rate, kMinRate);
+    substeps = std::max (steps, 1);
+    updateCoefficients();
+    if (! prepared)
+    {
+        prepared = true;
+        reset();
+    }
+}
+
+void TransformerCore::reset()
+{
+    level = slowField = envelope = flux = 0.0;
+    previousField = 0.0;
+    m = lastField = mDot = relaxation = 0.0;
+    direction = 1.0;
+    residual = dc = previousU = 0.0;
+    lowCut1 = lowCut2 = hfState = 0.0;
+    fastPower = slowPower = 0.0;
+    lfResonance.clear();
+    hfResonance.clear();
+}
+
+void TransformerCore::loadModel (int modelIndex)
+{
+    model = modelIndex;
+    params = TransformerModelParams::forModel (model);
+    updateCoefficients();
+    reset();
+}
+
+void TransformerCore::applyTolerance (std::uint64_t unitSeed, std::uint64_t roleConstant, int channel, double amount)
+{
+    const auto nominal = TransformerModelParams::forModel (model);
+    params = nominal;
+
+    auto stream = SplitMix64::forStage (unitSeed, (roleConstant * kRoleMix) ^ (static_cast<std::uint64_t> (channel) * kChannelMix));
+    auto vary = [&] (double& value, double spread) { value *= 1.0 + amount * stream.bipolar() * spread; };
+
+    vary (params.saturation, kSaturationSpread);
+    vary (params.shape, kShapeSpread);
+    vary (params.pinning, kPinningSpread);
+    vary (params.lfCornerHz, kLfCornerSpread);
+    vary (params.hfRolloffHz, kHfRolloffSpread);
+    vary (params.outputLevel, kOutputLevelSpread);
+    vary (params.evenAmount, kEvenAmountSpread);
+    if (params.levelCubicAmount != 0.0)
+        vary (params.levelCubicAmount, kLevelCubicSpread);
+
+    // The floors keep a wide spread from collapsing the core; they never lift a
+    // model's own design value (the L1544's pinning sits below the floor).
+    auto floorAt = [] (double& value, double floor, double design) { value = std::max (value, std::min (floor, design)); };
+    floorAt (params.saturation, kSaturationFloor, nominal.saturation);
+    floorAt (params.shape, kShapeFloor, nominal.shape);
+    floorAt (params.pinning, kPinningFloor, nominal.pinning);
+    floorAt (params.lfCornerHz, kLfCornerFloor, nominal.lfCornerHz);
+    floorAt (params.hfRolloffHz, kHfRolloffFloor, nominal.hfRolloffHz);
+
+    updateCoefficients();
+}
+
+void TransformerCore::setOutputRole (bool isOutput)
+{
+    outputRole = isOutput;
+    kDc = onepole::rateCoefficient (kDcRate, sampleRate);
+}
+
+void TransformerCore::setCircuitLfScale (double scale)
+{
+    scale = clampValue (scale, 0.1, 4.0);
+    if (std::abs (scale - circuitLfScale) < 1e-6)
+        return;
+    circuitLfScale = scale;
+    updateLfResonance();
+}
+
+void TransformerCore::setCircuitHfScale (double scale)
+{
+    scale = clampValue (scale, 0.25, 4.0);
+    if (std::abs (scale - circuitHfScale) < 1e-6)
+        return;
+    circuitHfScale = scale;
+    updateHfRolloff();
+}
+
+void TransformerCore::setRailFactor (double factor)
+{
+    factor = clampValue (factor, 0.5, 2.0);
+    if (factor == rail)
+        return;
+    rail = factor;
+    fieldPerInput = params.fieldScale / rail;
+}
+
+void TransformerCore::setDrive (double x)
+{
+    x = clampValue (x, 0.0, kMaxDrive);
+    // above unity the drive grows faster: the core is pushed into saturation
+    const double shaped = x <= 1.0 ? x : std::min (x + 1.5 * (x - 1.0) * (x - 1.0), kMaxDrive);
+    if (shaped == drive)
+        return;
+    drive = shaped;
+    limitedDrive = std::max (drive, kMinDrive);
+    inverseDrive = 1.0 / limitedDrive;
+}
+
 void TransformerCore::setAgeing (double saturation, double pinning, double shape, double reversibility)
 {
-    ageing[0] = clampValue (saturation, 0.9, 1.1);
-    ageing[1] = clampValue (pinning, 0.9, 1.1);
-    ageing[2] = clampValue (shape, 0.9, 1.1);
-    ageing[3] = clampValue (reversibility, 0.9, 1.1);
+    const double values[4] { clampValue (saturation, 0.9, 1.1), clampValue (pinning, 0.9, 1.1),
+                             clampValue (shape, 0.9, 1.1), clampValue (reversibility, 0.9, 1.1) };
+    if (std::equal (values, values + 4, ageing))
+        return;
+    std::copy (values, values + 4, ageing);
+    updateHysteresisConstants();
+}
+
+void TransformerCore::Biquad::setPeaking (double hz, double q, double gain, double rate) noexcept
+{
+    const double a = std::sqrt (gain);
+    const double w = kTwoPi * hz / rate;
+    const double alpha = std::sin (w) / (2.0 * q);
+    const double norm = 1.0 / (1.0 + alpha / a);
+    b0 = (1.0 + alpha * a) * norm;
+    b1 = a1 = -2.0 * std::cos (w) * norm;
+    b2 = (1.0 - alpha * a) * norm;
+    a2 = (1.0 - alpha / a) * norm;
+}
+
+void TransformerCore::updateHfRolloff()
+{
+    double hz = std::max (circuitHfScale * params.hfRolloffHz, kMinHfHz);
+    hz = std::min (hz, kMaxHfFraction * sampleRate);
+    kHf = onepole::cornerCoefficient (hz, sampleRate);
+}
+
+void TransformerCore::updateLfResonance()
+{
+    const double hz = std::max (params.lfResonanceHz, 1.0);
+    const double q = std::max (params.lfResonanceQ, 0.1);
+    const double gain = std::max (1.0 + (params.lfResonanceGain - 1.0) * circuitLfScale, 1e-6);
+    lfResonance.setPeaking (hz, q, gain, sampleRate);
+}
+
+void TransformerCore::updateHysteresisConstants()
+{
+    ms = params.saturation * ageing[0];
+    const double a = params.shape * ageing[2];
+    inverseShape = 1.0 / a;
+    msOverShape = ms * inverseShape;
+    reversible = params.reversibilityScale * params.reversibility * ageing[3];
+    pinningK = params.pinning / params.reversibilityScale * ageing[1];
+    remanenceLevel = params.remanence * ms;
+}
+
+void TransformerCore::updateCoefficients()
+{
+    const double r = sampleRate;
+    stepRate = r * substeps;
+    stepTime = 1.0 / stepRate;
+    inverseSubsteps = 1.0 / substeps;
+
+    kInt = onepole::cornerCoefficient (params.lfCornerHz, r);
+    kFast = onepole::cornerCoefficient (std::max (params.fastPowerHz, 0.1), r);
+    kSlow = onepole::cornerCoefficient (std::max (params.slowPowerHz, 0.001), r);
+    updateHfRolloff();
+
+    // unity gain of the flux integrator at 20 Hz
+    const double ratio = 20.0 / std::max (params.lfCornerHz, 0.5);
+    integratorGain = std::sqrt (ratio * ratio + 1.0);
+    differentiatorScale = 1.0 / (kInt * integratorGain);
+
+    kLevel = onepole::rateCoefficient (kLevelRate, r);
+    kSlowField = onepole::rateCoefficient (kSlowFieldRate, r);
+    kDc = onepole::rateCoefficient (kDcRate, r);
+    kResid = onepole::rateCoefficient (kResidualRate, r);
+    kEnvAttack = onepole::rateCoefficient (kEnvelopeAttackRate, r);
+    kEnvRelease = onepole::rateCoefficient (kEnvelopeReleaseRate, r);
+
+    quietThreshold = params.fieldScale * kQuietFieldRatio;
+    fieldPerInput = params.fieldScale / rail;
+
+    updateLfResonance();
+    double hfHz = std::min (std::max (params.hfResonanceHz, kMinHfHz), kMaxHfFraction * r);
+    hfResonance.setPeaking (hfHz, std::max (params.hfResonanceQ, 0.1), std::max (params.hfResonanceGain, 1e-6), r);
+
+    outGain = params.outputTrim * params.outputScale;
+    evenGain = params.evenScale / params.outputTrim;
+
+    // the reversibility scale lowers the small-signal permeability; this restores the level
+    gainNorm = 1.0;
+    if (3.0 * params.shape > 0.0)
+    {
+        const double chi = 0.85 * params.reversibility * params.saturation / (3.0 * params.shape);
+        const double denominator = 0.15 + params.reversibilityScale * chi;
+        if (denominator > 1e-9)
+            gainNorm = (0.15 + chi) / denominator;
+    }
+
+    updateHysteresisConstants();
+}
+
+void TransformerCore::hysteresisStep (double field, bool quiet)
+{
+    const double deltaField = field - lastField;
+    if (std::abs (deltaField) > 1e-20)
+        direction = deltaField > 0.0 ? 1.0 : -1.0;
+
+    // eddy currents oppose the change in proportion to dM/dt, excess losses to its root
+    const double excess = mDot > 0.0 ? std::sqrt (mDot) : (mDot < 0.0 ? -std::sqrt (-mDot) : 0.0);
+    const double effectiveField = field + fieldBias + params.coupling * m + kSlowFieldWeight * slowField
+                                  - (params.excessLoss * excess + params.eddyLoss * mDot);
+
+    double l, dl;
+    langevin (effectiveField * inverseShape, l, dl);
+    const double anhysteretic = ms * l;
+    const double anhystereticSlope = msOverShape * dl;
+
+    const double gap = anhysteretic - m;
+    double denominator = pinningK * direction - params.coupling * gap;
+    if (std::abs (denominator) <= kMinDenominator)
+        denominator = denominator < 0.0 ? -kMinDenominator : kMinDenominator;
+
+    // domain walls only move irreversibly toward the anhysteretic curve
+    const double irreversible = gap * deltaField > 0.0 ? gap / denominator : 0.0;
+
+    mDot = clampValue ((deltaField * stepRate) * (irreversible * (1.0 - reversible) + reversible * anhystereticSlope),
+                       -kMaxRate, kMaxRate);
+    m += mDot * stepTime;
+
+    if (quiet)
+    {
+        // without signal the domains slowly settle on the remanent magnetisation
+        if (std::abs (m) > 1e-12)
+        {
+            relaxation += (1.0 - relaxation) * stepTime;
+            const double remanent = m > 0.0 ? remanenceLevel : -remanenceLevel;
+            m = std::max (1.0 - kRelaxationDepth * relaxation * stepTime, 0.0) * (m - remanent) + remanent;
+        }
+    }
+    else
+    {
+        relaxation = 0.0;
+    }
+
+    m = clampValue (m, -ms, ms);
+    lastField = field;
+}
+
+void TransformerCore::beginSample (double x)
+{
+    const double field = fieldPerInput * limitedDrive * x;
+
+    level += (x - level) * kLevel;
+    sampleLevel = kLevelScale * level * level;
+
+    slowField += (field - slowField) * kSlowField;
+
+    const double magnitude = std::abs (field);
+    envelope += (magnitude - envelope) * (magnitude > envelope ? kEnvAttack : kEnvRelease);
+
+    // the primary integrates the applied voltage into flux
+    flux += (field - flux) * kInt;
+    integratedField = integratorGain * flux;
+
+    quietNow = quietThreshold > envelope;
+    fieldSpan = integratedField - previousField;
+}
+
+void TransformerCore::substep (int i)
+{
+    hysteresisStep (previousField + (i * inverseSubsteps) * fieldSpan, quietNow);
+}
+
+double TransformerCore::processSample (double x)
+{
+    beginSample (x);
+    for (int i = 1; i <= substeps; ++i)
+        substep (i);
+    return finishSample();
+}
+
+void TransformerCore::processPair (TransformerCore& left, TransformerCore& right, double& l, double& r)
+{
+    if (left.substeps != right.substeps)
+    {
+        l = left.processSample (l);
+        r = right.processSample (r);
+        return;
+    }
+
+    // the two channels' hysteresis chains are independent: interleaving them lets
+    // the processor overlap their latencies
+    left.beginSample (l);
+    right.beginSample (r);
+    for (int i = 1; i <= left.substeps; ++i)
+    {
+        left.substep (i);
+        right.substep (i);
+    }
+    l = left.finishSample();
+    r = right.finishSample();
+}
+
+double TransformerCore::finishSample()
+{
+    const double integrated = integratedField;
+    const double lvl = sampleLevel;
+    previousField = integrated;
+
+    double y = m;
+    if (outputRole)
+    {
+        // the output winding sees the hysteresis residue, not the full anhysteretic swing
+        double l, dl;
+        langevin (integrated * inverseShape, l, dl);
+        residual += ((m - kResidualShare * ms * l) - residual) * kResid;
+        y = m - residual;
+    }
+
+    dc += (y - dc) * kDc;
+    const double e = y - dc;
+
+    const double u = (e * e * e * (params.levelCubicAmount * lvl + params.cubicAmount) + kReversibleShare * e
+                      + kFieldShare * integrated)
+                     * outGain;
+
+    // the secondary differentiates the flux back into a voltage
+    const double v = (u - (1.0 - kInt) * previousU) * differentiatorScale;
+    previousU = u;
+
+    const double t = v * evenGain;
+    const double w = v + (1.0 + lvl) * outGain * t * (t * params.evenAmount);
+
+    // the output stays level while the drive pushes the core harder
+    const double normalised = w * inverseDrive;
+
+    lowCut1 += (normalised - lowCut1) * kInt;
+    const double m1 = normalised - lowCut1;
+    lowCut2 += (m1 - lowCut2) * kInt;
+    const double m2 = m1 - lowCut2;
+
+    const double lf = lfResonance.process (m2);
+    hfState += (lf - hfState) * kHf;
+    const double f = hfResonance.process (hfState);
+
+    // heavy programme heats the windings and pulls the level down slightly
+    const double power = f * f;
+    fastPower += (power - fastPower) * kFast;
+    slowPower += (power - slowPower) * kSlow;
+    const double loading = std::max (1.0 - params.loadingDepth * (fastPower + params.slowPowerWeight * slowPower), 0.0);
+
+    return loading * params.outputLevel * f * gainNorm;
 }
 } // namespace orvane::circuits

@@ -10,9 +10,14 @@ namespace orvane::circuits
 class PowerSupplyModel;
 
 // A stereo audio transformer (input or output role) with four selectable models.
+// Model and termination changes fade the stage to dry, swap while silent and fade
+// back in; the stage draws current from the shared supply and a sagging rail
+// drives its cores harder.
 class TransformerModel
 {
 public:
+    TransformerModel();
+
     void setRole (int role);
     void prepare (double sampleRate, int substeps);
     void reset();
@@ -29,22 +34,57 @@ public:
 
     double magnetisation (int channel) const { return cores[channel == 0 ? 0 : 1].magnetisation(); }
     TransformerCore& core (int channel) { return cores[channel == 0 ? 0 : 1]; }
+    const TransformerCore& core (int channel) const { return cores[channel == 0 ? 0 : 1]; }
     double lastLoad() const { return lastLoadValue; }
     double lastLoadDifference() const { return lastLoadDifferenceValue; }
 
+    int currentModel() const { return modelChoice.current; }
+    int currentTermination() const { return terminationChoice.current; }
+    double terminationFactor() const { return terminationFactorValue; }
+    double wetAmount() const { return ramp.value(); }
+    double smoothedDrive() const { return driveSmoothed; }
+
+    // Stage gain after the cores for each model; 1 for unknown indices.
+    static double modelOutputGain (int model) noexcept;
+
+    // How much of the rail deviation from nominal reaches the cores' field.
+    static constexpr double kRailSensitivity = 0.5;
+
 private:
+    void applyPendingChanges();
+    void applyInputCircuitFactors();
+    void applyToleranceToCores();
+    void updateRateCoefficients();
+
     TransformerCore cores[2];
     EnableRamp ramp;
+    Deferred<int> modelChoice;
+    Deferred<int> terminationChoice;
     PowerSupplyModel* supply = nullptr;
-    double sampleRate = 96000.0;
-    double drive = 100.0;
+
+    double sampleRate = 48000.0;
+    int substeps = 4;
+    int role = 0;
+    int inputCircuit = 2;
+    bool circuitKnown = false;
+    double terminationFactorValue = 1.0;
+    double modelGain = 1.0;
+
+    std::uint64_t seed = 0;
+    double toleranceAmount = 0.0;
+    bool toleranceSet = false;
+
+    double driveTarget = 1.0;
+    double driveSmoothed = 1.0;
+    double driveCoef = 0.0;
+
+    double dryHighpassL = 0.0;
+    double dryHighpassR = 0.0;
+    double dryHighpassCoef = 0.0;
+
     double lastLoadValue = 0.0;
     double lastLoadDifferenceValue = 0.0;
-    int role = -1;
-    int substeps = 4;
-    int model = 0;
-    int inputCircuit = 0;
-    int termination = 0;
     bool deferredLoadReport = false;
+    bool prepared = false;
 };
 } // namespace orvane::circuits
