@@ -1,0 +1,137 @@
+#include "presets/PresetFiles.h"
+
+#include "core/ParameterLayout.h"
+#include "presets/PresetTrees.h"
+
+namespace orvane::presets
+{
+namespace
+{
+    constexpr const char* kRootTag = "OrvanePreset";
+    constexpr const char* kStateTag = "OrvaneState";
+    constexpr int kFormatVersion = 1;
+
+    std::unique_ptr<juce::XmlElement> parsePresetDocument (const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            return {};
+
+        return juce::parseXMLIfTagMatches (file, kRootTag);
+    }
+
+    juce::XmlElement* firstElementChild (const juce::XmlElement& parent)
+    {
+        for (auto* child = parent.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+            if (! child->isTextElement())
+                return child;
+
+        return nullptr;
+    }
+
+    bool isFileNameUnsafe (juce::juce_wchar c)
+    {
+        return c < 32 || juce::String ("\"*/:<>?\\|").containsChar (c);
+    }
+} // namespace
+
+PresetInfo readPresetInfo (const juce::File& file)
+{
+    PresetInfo info;
+    const auto xml = parsePresetDocument (file);
+
+    if (xml == nullptr)
+        return info;
+
+    info.name = xml->hasAttribute ("name") ? xml->getStringAttribute ("name")
+                                           : file.getFileNameWithoutExtension();
+    info.author = xml->getStringAttribute ("author");
+    info.category = xml->getStringAttribute ("category");
+    info.created = xml->getStringAttribute ("created");
+    info.version = xml->getIntAttribute ("version", kFormatVersion);
+    return info;
+}
+
+juce::String sanitisePresetName (const juce::String& name)
+{
+    juce::String safe;
+    safe.preallocateBytes (name.getNumBytesAsUTF8());
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        safe << (isFileNameUnsafe (c) ? juce::juce_wchar ('_') : c);
+    }
+
+    safe = safe.trim();
+    return safe.isEmpty() ? juce::String ("Untitled") : safe;
+}
+
+juce::File saveUserPreset (const juce::String& name,
+                           const juce::String& category,
+                           juce::AudioProcessorValueTreeState& state,
+                           const juce::String& author,
+                           const juce::File& folder)
+{
+    const auto safeName = sanitisePresetName (name);
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    if (! folder.isDirectory())
+        return {};
+
+    const auto file = folder.getChildFile (safeName + kPresetExtension);
+    return writePresetFile (file, name, category, state, author, {}) ? file : juce::File {};
+}
+
+bool writePresetFile (const juce::File& file,
+                      const juce::String& name,
+                      const juce::String& category,
+                      juce::AudioProcessorValueTreeState& state,
+                      const juce::String& author,
+                      const juce::String& created)
+{
+    juce::XmlElement root (kRootTag);
+    root.setAttribute ("version", kFormatVersion);
+    root.setAttribute ("name", name);
+    root.setAttribute ("author", author);
+    root.setAttribute ("category", category);
+    root.setAttribute ("created", created.isNotEmpty() ? created
+                                                       : juce::Time::getCurrentTime().toISO8601 (true));
+
+    auto tree = state.copyState();
+    stripOversampling (tree);
+    removeSessionChildren (tree);
+
+    auto stateXml = tree.createXml();
+    if (stateXml == nullptr)
+        return false;
+
+    root.createNewChildElement (kStateTag)->addChildElement (stateXml.release());
+    return root.writeTo (file);
+}
+
+bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& state)
+{
+    const auto xml = parsePresetDocument (file);
+    if (xml == nullptr)
+        return false;
+
+    const auto* stateElement = xml->getChildByName (kStateTag);
+    const auto* treeXml = stateElement != nullptr ? firstElementChild (*stateElement) : nullptr;
+    if (treeXml == nullptr)
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*treeXml);
+
+    // A tree of another type would be accepted by the value tree state, but every
+    // state saved from then on would carry that type and be refused on restore.
+    if (! tree.isValid() || ! tree.hasType (kStateType))
+        return false;
+
+    sanitiseValues (tree);
+    patchPersonalPreferences (tree, state.copyState());
+    state.replaceState (tree);
+    return true;
+}
+} // namespace orvane::presets

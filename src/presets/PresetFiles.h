@@ -1,0 +1,37 @@
+#pragma once
+
+#include "presets/PresetFolders.h"
+#include "presets/PresetInfo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace orvane::presets
+{
+// Defaults (empty name, version 1) unless the file is a readable preset.
+PresetInfo readPresetInfo (const juce::File& file);
+
+// Replaces characters that are not allowed in file names with '_', trims white
+// space, and falls back to "Untitled".
+juce::String sanitisePresetName (const juce::String& name);
+
+// Writes <folder>/<sanitised name>.orv7preset, overwriting a file of that name and
+// creating the folder when needed. Returns the file, or an empty File on failure.
+juce::File saveUserPreset (const juce::String& name,
+                           const juce::String& category,
+                           juce::AudioProcessorValueTreeState& state,
+                           const juce::String& author,
+                           const juce::File& folder = userPresetFolder());
+
+// Writes the current parameter state as a preset document. An empty "created" text
+// stamps the current local time.
+bool writePresetFile (const juce::File& file,
+                      const juce::String& name,
+                      const juce::String& category,
+                      juce::AudioProcessorValueTreeState& state,
+                      const juce::String& author,
+                      const juce::String& created);
+
+// Replaces the parameter state with the preset's, keeping the personal preferences.
+// On failure nothing changes.
+bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& state);
+} // namespace orvane::presets
