@@ -18,16 +18,6 @@ namespace
     constexpr double kMaxHeat = 4.0;
     constexpr double kSharedWeight = 1.89; // the whole unit warms together
     constexpr double kChannelWeight = 0.81;
-
-    double tanhApprox (double x)
-    {
-        if (x > 18.0)
-            return 1.0;
-        if (x < -18.0)
-            return -1.0;
-        const double e = fastExp (2.0 * x);
-        return (e - 1.0) / (e + 1.0);
-    }
 } // namespace
 
 ThermalDrift::ThermalDrift()
@@ -72,7 +62,7 @@ void ThermalDrift::takeStep()
     const double left = kChannelWeight * pink[1].process (streams[1].bipolar());
     const double right = kChannelWeight * pink[2].process (streams[2].bipolar());
     previous = current;
-    current = { tanhApprox (shared + left), tanhApprox (shared + right) };
+    current = { fastTanh (shared + left), fastTanh (shared + right) };
     ++step;
 }
 

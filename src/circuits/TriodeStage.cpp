@@ -28,16 +28,6 @@ namespace
     {
         return b > 0.0 ? b + fastLog (1.0 + fastExp (-b)) : fastLog (1.0 + fastExp (b));
     }
-
-    double tanhApprox (double x)
-    {
-        if (x > 18.0)
-            return 1.0;
-        if (x < -18.0)
-            return -1.0;
-        const double e = fastExp (2.0 * x);
-        return (e - 1.0) / (e + 1.0);
-    }
 } // namespace
 
 TriodeStage::TriodeStage()
@@ -182,6 +172,6 @@ double TriodeStage::processSample (double x)
 
     highpassState = highpassState * highpassCoefficient + (o - previousOutput);
     previousOutput = o;
-    return tanhApprox (highpassState);
+    return fastTanh (highpassState);
 }
 } // namespace orvane::circuits
