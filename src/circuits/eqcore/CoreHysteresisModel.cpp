@@ -22,6 +22,11 @@ namespace
 void CoreHysteresisModel::setCoreType (int coreType) noexcept
 {
     params = kCoreTypes[(coreType >= 0 && coreType < kNumCoreTypes) ? coreType : 0];
+    inverseFieldScale = 1.0 / std::max (params.fieldScale, 1e-6);
+    inverseShape = 1.0 / params.shape;
+    reversibleScale = params.saturation / params.shape;
+    // slope of the unmagnetised core, c * Ms * L'(0) / a
+    inverseInitialSlope = 1.0 / std::max (params.reversibility * params.saturation / (3.0 * params.shape), 1e-9);
 }
 
 void CoreHysteresisModel::setNominalValue (double value) noexcept
@@ -40,6 +45,8 @@ void CoreHysteresisModel::reset() noexcept
     previousField = 0.0;
 }
 
+// Both closed forms are written over one division each; the divider is the slow part
+// of a core step.
 double CoreHysteresisModel::langevin (double x) noexcept
 {
     if (std::abs (x) < kSeriesLimit)
@@ -47,16 +54,14 @@ double CoreHysteresisModel::langevin (double x) noexcept
         const double x2 = x * x;
         return x * (1.0 / 3.0 - x2 * (1.0 / 45.0 - x2 * (2.0 / 945.0 - x2 * (1.0 / 4725.0))));
     }
-
-    double coth;
     if (x > kCothSaturation)
-        coth = 1.0;
-    else if (x < -kCothSaturation)
-        coth = -1.0;
-    else
-        coth = 1.0 / (1.0 - 2.0 / (fastExp (2.0 * x) + 1.0));
+        return 1.0 - 1.0 / x;
+    if (x < -kCothSaturation)
+        return -1.0 - 1.0 / x;
 
-    return coth - 1.0 / x;
+    // coth(x) - 1/x with coth(x) = 1 / tanh(x) = (e^2x + 1) / (e^2x - 1)
+    const double e = fastExp (2.0 * x);
+    return (x * (e + 1.0) - (e - 1.0)) / (x * (e - 1.0));
 }
 
 double CoreHysteresisModel::langevinDerivative (double x) noexcept
@@ -66,23 +71,28 @@ double CoreHysteresisModel::langevinDerivative (double x) noexcept
         const double x2 = x * x;
         return 1.0 / 3.0 - x2 * (1.0 / 15.0 - x2 * (2.0 / 189.0));
     }
+    // 1/sinh^2 is below 1e-12 of 1/x^2 out here (and x^2 may overflow)
+    if (std::abs (x) > kCothSaturation)
+        return 1.0 / (x * x);
 
-    // 1/x^2 - 1/sinh^2(x)
+    // 1/x^2 - 1/sinh^2(x) with 2 sinh(x) = e^x - e^-x
     const double twiceSinh = fastExp (x) - fastExp (-x);
-    return 1.0 / (x * x) - 4.0 / (twiceSinh * twiceSinh);
+    const double s2 = twiceSinh * twiceSinh;
+    const double x2 = x * x;
+    return (s2 - 4.0 * x2) / (x2 * s2);
 }
 
 double CoreHysteresisModel::process (double input) noexcept
 {
     const double Ms = params.saturation;
-    const double a = params.shape;
     const double alpha = params.coupling;
     const double c = params.reversibility;
 
-    const double H = input / std::max (params.fieldScale, 1e-6);
+    const double H = input * inverseFieldScale;
     const double He = H + alpha * magnetisationM; // effective field felt by the domains
+    const double x = He * inverseShape;
 
-    const double Man = Ms * langevin (He / a); // anhysteretic magnetisation
+    const double Man = Ms * langevin (x); // anhysteretic magnetisation
     const double dH = H - previousField;
     const double delta = H >= previousField ? 1.0 : -1.0;
     const double lag = Man - magnetisationM;
@@ -94,7 +104,7 @@ double CoreHysteresisModel::process (double input) noexcept
 
     // Domain walls only move irreversibly towards the anhysteretic curve.
     const double irreversibleSlope = dH * lag > 0.0 ? lag / den : 0.0;
-    const double reversibleSlope = (Ms / a) * langevinDerivative (He / a);
+    const double reversibleSlope = reversibleScale * langevinDerivative (x);
     const double slope = (1.0 - c) * irreversibleSlope + c * reversibleSlope;
 
     const double deltaM = clampValue (dH * slope, -kMaxStep, kMaxStep);
@@ -102,7 +112,6 @@ double CoreHysteresisModel::process (double input) noexcept
     previousField = H;
 
     // The unmagnetised core's reversible slope is the reference permeability.
-    const double initialSlope = std::max (c * Ms / (3.0 * a), 1e-9);
-    return nominal * clampValue (slope / initialSlope, kMinRatio, kMaxRatio);
+    return nominal * clampValue (slope * inverseInitialSlope, kMinRatio, kMaxRatio);
 }
 } // namespace orvane::circuits::eqcore

@@ -50,6 +50,10 @@ public:
 
 private:
     CoreParameters params = kCoreTypes[0];
+    double inverseFieldScale = 5.0;
+    double inverseShape = 1.0;
+    double reversibleScale = 1.0;
+    double inverseInitialSlope = 1.0;
     double nominal = 1.0;
     double rate = 48000.0;
     double magnetisationM = 0.0;
