@@ -1,0 +1,199 @@
+#include "gui/OrvaneLED.h"
+
+#include <cmath>
+
+namespace orvane::gui
+{
+namespace
+{
+constexpr float kSnapGap = 0.0001f;
+constexpr float kInactiveBrightness = 0.2f;
+} // namespace
+
+OrvaneLED::OrvaneLED (juce::AudioProcessorValueTreeState& s, const SkinElement& e, const LedSpec& ledSpec)
+    : state (s), element (e), spec (ledSpec)
+{
+    const auto n = numberInName (element.shortName);
+    if (spec.mode == LedMode::LevelMeter)
+        threshold = n >= 0 ? -static_cast<float> (n) : std::numeric_limits<float>::quiet_NaN();
+    else if (spec.mode == LedMode::GainReductionStep)
+        spec.stepIndex = n >= 0 ? n : 0;
+
+    if (spec.parameterId.isNotEmpty() && state.getParameter (spec.parameterId) != nullptr)
+    {
+        state.addParameterListener (spec.parameterId, this);
+        listening = true;
+    }
+
+    updateTarget();
+    shown = target;
+    setInterceptsMouseClicks (spec.clickable, false);
+    keepTimerForState();
+}
+
+OrvaneLED::~OrvaneLED()
+{
+    stopTimer();
+    if (listening)
+        state.removeParameterListener (spec.parameterId, this);
+    if (clickedParameter != nullptr)
+        clickedParameter->endChangeGesture();
+}
+
+int OrvaneLED::numberInName (const juce::String& shortName)
+{
+    for (const auto& part : juce::StringArray::fromTokens (shortName, "-", ""))
+        if (part.isNotEmpty() && part.containsOnly ("0123456789"))
+            return part.length() > 6 ? 999999 : part.getIntValue();
+    return -1;
+}
+
+float OrvaneLED::targetBrightness (const LedSpec& spec, float threshold, float v, float raw, bool parameterExists,
+                                   bool inactive, float previousTarget)
+{
+    float result = 0.0f;
+    switch (spec.mode)
+    {
+        case LedMode::ParameterSwitch:
+            result = parameterExists ? (((raw >= 0.5f) != spec.invert) ? 1.0f : 0.0f) : previousTarget;
+            break;
+        case LedMode::ChoiceIndicator:
+            result = parameterExists && std::isfinite (raw)
+                         && static_cast<int> (juce::jlimit (-1.0e6f, 1.0e6f, raw)) == spec.choiceIndex
+                         ? 1.0f
+                         : (parameterExists ? 0.0f : previousTarget);
+            break;
+        case LedMode::LevelMeter:
+            if (std::isfinite (threshold) && std::isfinite (v))
+            {
+                const auto b = (v - threshold) / 3.0f + 1.0f;
+                result = b >= 0.0f ? juce::jlimit (0.0f, 1.0f, b) : 0.0f;
+            }
+            break;
+        case LedMode::GainReductionStep:
+        {
+            const auto k = static_cast<float> (spec.stepIndex);
+            if (! std::isfinite (v) || v <= k - 1.0f)
+                result = 0.0f;
+            else if (v >= k)
+                result = 1.0f;
+            else
+                result = v - (k - 1.0f);
+            break;
+        }
+        case LedMode::CorrelationPosition:
+            if (std::isfinite (v) && v >= -1.0f)
+            {
+                const auto d = std::abs ((v + 1.0f) * 4.0f - static_cast<float> (spec.correlationPosition));
+                result = d < 1.5f ? juce::jmin (1.5f - d, 1.0f) : 0.0f;
+            }
+            break;
+        case LedMode::ClipIndicator:
+            if (! std::isfinite (v))
+                result = v > 0.0f ? 1.0f : 0.0f;
+            else if (v >= -3.0f)
+                result = 1.0f;
+            else if (v >= -5.0f)
+                result = (v + 5.0f) / 2.0f;
+            break;
+    }
+
+    if (spec.mode == LedMode::ParameterSwitch && inactive)
+        result = kInactiveBrightness;
+    return result;
+}
+
+void OrvaneLED::updateTarget()
+{
+    const auto* raw = spec.parameterId.isNotEmpty() ? state.getRawParameterValue (spec.parameterId) : nullptr;
+    target = targetBrightness (spec, threshold, value, raw != nullptr ? raw->load() : 0.0f, raw != nullptr, inactive,
+                               target);
+    keepTimerForState();
+}
+
+void OrvaneLED::keepTimerForState()
+{
+    // Parameter lamps poll their change flag; value lamps only run while fading.
+    const auto needsTimer = listening || target != shown;
+    if (needsTimer && ! isTimerRunning())
+        startTimerHz (60);
+    else if (! needsTimer && isTimerRunning())
+        stopTimer();
+}
+
+void OrvaneLED::setLevel (float newValue)
+{
+    value = newValue;
+    updateTarget();
+}
+
+void OrvaneLED::setInactive (bool shouldBeInactive)
+{
+    if (inactive == shouldBeInactive)
+        return;
+    inactive = shouldBeInactive;
+    updateTarget();
+}
+
+void OrvaneLED::advanceFade()
+{
+    const auto gap = target - shown;
+    if (gap == 0.0f)
+        return;
+    if (std::abs (gap) >= kSnapGap)
+    {
+        const auto rising = gap > 0.0f;
+        const auto rate = spec.fastFade ? (rising ? 0.55f : 0.45f) : (rising ? 0.22f : 0.08f);
+        shown += gap * rate;
+    }
+    else
+    {
+        shown = target;
+    }
+    repaint();
+}
+
+void OrvaneLED::timerCallback()
+{
+    if (targetPending.exchange (false))
+        updateTarget();
+    advanceFade();
+    keepTimerForState();
+}
+
+void OrvaneLED::parameterChanged (const juce::String&, float)
+{
+    targetPending.store (true);
+}
+
+void OrvaneLED::paint (juce::Graphics& g)
+{
+    if (! element.image.isValid() || shown <= 0.001f)
+        return;
+    g.setOpacity (juce::jmin (shown, 1.0f));
+    g.drawImage (element.image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+}
+
+void OrvaneLED::mouseDown (const juce::MouseEvent&)
+{
+    if (! spec.clickable || spec.mode != LedMode::ParameterSwitch || clickedParameter != nullptr)
+        return;
+    auto* parameter = state.getParameter (spec.parameterId);
+    if (parameter == nullptr)
+        return;
+    clickedParameter = parameter;
+    clickedValue = parameter->getValue() >= 0.5f ? 0.0f : 1.0f;
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (clickedValue);
+}
+
+void OrvaneLED::mouseUp (const juce::MouseEvent&)
+{
+    if (clickedParameter == nullptr)
+        return;
+    auto* parameter = clickedParameter;
+    clickedParameter = nullptr;
+    parameter->setValueNotifyingHost (clickedValue);
+    parameter->endChangeGesture();
+}
+} // namespace orvane::gui
