@@ -2,36 +2,14 @@
 
 namespace orvane::circuits
 {
-void HFCompressor::prepare (double rate)
-{
-    sampleRate = rate < 1000.0 ? 1000.0 : rate;
-    ramp.prepare (sampleRate);
-    reset();
-}
-void HFCompressor::reset()
-{
-    postCompressor.apply();
-    ramp.reset();
-}
-void HFCompressor::setTolerance (std::uint64_t, double) {}
-void HFCompressor::setModel (int) {}
-void HFCompressor::setThreshold (double) {}
-void HFCompressor::setCrossover (double) {}
-void HFCompressor::setAttack (double) {}
-void HFCompressor::setRelease (double) {}
-void HFCompressor::setRatio (double) {}
-void HFCompressor::setMakeup (double) {}
-void HFCompressor::setParallel (double) {}
-void HFCompressor::setSoft (bool) {}
-void HFCompressor::setPostCompressor (bool on) { if (postCompressor.request (on)) ramp.requestChange(); }
-void HFCompressor::setLink (bool) {}
-void HFCompressor::setNoise (bool) {}
-void HFCompressor::setEnabled (bool enabled) { ramp.setEnabled (enabled); }
-void HFCompressor::setAutoGain (bool) {}
-void HFCompressor::setAge (double, double, double, double) {}
-void HFCompressor::processSample (double&, double&)
-{
-    if (ramp.advance())
-        postCompressor.apply();
-}
+const BandCompressor::Config HFCompressor::kConfig {
+    true,                                   // high-pass sidechain, high shelf
+    14000.0, 3.0, 150.0, 4.0,               // default crossover, attack, release, ratio
+    6000.0, 20000.0,                        // crossover range
+    3.548133892335755, 3.9810717055349722, // +11 dB, +12 dB into the optical engine
+    true,                                   // attack x3 with the soft knee, x0.15 hard
+    400.0,                                  // engine corner at most 400 Hz
+    0.0125, 0.006, 0.004,                   // supply load per dB reduction, idle, per level
+    45552,
+};
 } // namespace orvane::circuits

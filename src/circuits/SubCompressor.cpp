@@ -1,37 +1,17 @@
 #include "SubCompressor.h"
 
+#include <limits>
+
 namespace orvane::circuits
 {
-void SubCompressor::prepare (double rate)
-{
-    sampleRate = rate < 1000.0 ? 1000.0 : rate;
-    ramp.prepare (sampleRate);
-    reset();
-}
-void SubCompressor::reset()
-{
-    postCompressor.apply();
-    ramp.reset();
-}
-void SubCompressor::setTolerance (std::uint64_t, double) {}
-void SubCompressor::setModel (int) {}
-void SubCompressor::setThreshold (double) {}
-void SubCompressor::setCrossover (double) {}
-void SubCompressor::setAttack (double) {}
-void SubCompressor::setRelease (double) {}
-void SubCompressor::setRatio (double) {}
-void SubCompressor::setMakeup (double) {}
-void SubCompressor::setParallel (double) {}
-void SubCompressor::setSoft (bool) {}
-void SubCompressor::setPostCompressor (bool on) { if (postCompressor.request (on)) ramp.requestChange(); }
-void SubCompressor::setLink (bool) {}
-void SubCompressor::setNoise (bool) {}
-void SubCompressor::setEnabled (bool enabled) { ramp.setEnabled (enabled); }
-void SubCompressor::setAutoGain (bool) {}
-void SubCompressor::setAge (double, double, double, double) {}
-void SubCompressor::processSample (double&, double&)
-{
-    if (ramp.advance())
-        postCompressor.apply();
-}
+const BandCompressor::Config SubCompressor::kConfig {
+    false,                                   // low-pass sidechain, low shelf
+    100.0, 30.0, 300.0, 3.0,                 // default crossover, attack, release, ratio
+    40.0, 250.0,                             // crossover range
+    2.2387211385683394, 2.2387211385683394, // +7 dB into every engine
+    false,                                   // attack independent of the knee
+    std::numeric_limits<double>::infinity(), // engine corner = half the crossover
+    0.015, 0.008, 0.006,                     // supply load per dB reduction, idle, per level
+    20913,
+};
 } // namespace orvane::circuits

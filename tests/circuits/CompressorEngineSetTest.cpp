@@ -81,9 +81,13 @@ TEST (CompressorEngineSetTest, LinkedChannelsShareOneReductionUnlinkedKeepTheirO
             EXPECT_GT (left, 3.0) << kNames[model] << " linked " << linked;
             EXPECT_EQ (g, std::max (left, right)) << kNames[model];
             if (linked)
+            {
                 EXPECT_EQ (left, right) << kNames[model];
+            }
             else
+            {
                 EXPECT_LT (right, 0.01) << kNames[model];
+            }
         }
     }
 }

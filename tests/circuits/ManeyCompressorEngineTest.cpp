@@ -88,9 +88,13 @@ TEST (ManeyCompressorEngineTest, SilenceLetsTheCellDecayWithTheOpticalRelease)
             g = again.process (l, r);
         }
         if (releaseMs > 1000.0)
+        {
             EXPECT_GT (g, 0.5 * s.reduction);
+        }
         else
+        {
             EXPECT_LT (g, 0.9 * s.reduction);
+        }
     }
 }
 
