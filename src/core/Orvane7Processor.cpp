@@ -1,0 +1,925 @@
+#include "Orvane7Processor.h"
+
+#include "DebugLog.h"
+#include "SuppressionWindow.h"
+
+#include "circuits/FastMath.h"
+
+namespace orvane
+{
+using circuits::clampValue;
+using PPC = ParameterPointerCache;
+
+namespace
+{
+    constexpr int kFactoryProgramCount = 8;
+    const char* const kFactoryProgramNames[kFactoryProgramCount] = {
+        "Init", "SLL Default", "Nevy Default", "Amok Default",
+        "Gentle Glue", "Punchy Master", "Warm Vintage", "Transparent Bus"
+    };
+
+    constexpr double kNevyCircuit = 1;
+    constexpr int kLatencyNotifierIntervalMs = 33;
+
+    float peakToDb (double peak) { return static_cast<float> (circuits::peakDb (peak)); }
+
+    // Model order of each stage, indexed by the parameter's choice index.
+    constexpr int kHfCompModelMap[4] = { 1, 2, 3, 0 };   // "Nevy", "Amok", "Maney", "SLL"
+    constexpr int kMainCompModelMap[4] = { 3, 0, 1, 2 }; // "Maney", "SLL", "Nevy", "Amok"
+    constexpr int kEqModelMap[4] = { 1, 3, 2, 0 };       // "Maney", "SllAmok", "Nevy", "Pultey"
+} // namespace
+
+// Tells the host about latency changes from the message thread; the audio thread
+// only publishes the new value.
+class Orvane7Processor::LatencyNotifier : public juce::Timer
+{
+public:
+    explicit LatencyNotifier (Orvane7Processor& p) : processor (p) {}
+
+    void timerCallback() override
+    {
+        const int latency = processor.publishedLatency.load();
+        if (latency != lastHandled && latency != processor.getLatencySamples())
+            processor.setLatencySamples (latency);
+        lastHandled = latency;
+    }
+
+private:
+    Orvane7Processor& processor;
+    int lastHandled = -1;
+};
+
+void Orvane7Processor::Metering::reset()
+{
+    inputVu = outputVu = -60.0f;
+    inputPeakLeft = inputPeakRight = outputPeakLeft = outputPeakRight = -120.0f;
+    correlation = -2.0f;
+    for (auto& stage : gainReduction)
+        for (auto& value : stage)
+            value = 0.0f;
+    for (auto& level : stageLevels)
+        level = -120.0f;
+}
+
+Orvane7Processor::Orvane7Processor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, kStateType, createParameterLayout())
+{
+    metering.reset();
+    cache.fill (parameters);
+
+    latencyNotifier = std::make_unique<LatencyNotifier> (*this);
+    latencyNotifier->startTimer (kLatencyNotifierIntervalMs);
+
+    DebugLog::write (DebugLog::Kind::startup,
+                     "Orvane7Processor constructed (instance=" + juce::String (static_cast<juce::uint64> (reinterpret_cast<std::uintptr_t> (this))) + ")");
+
+    // The enable switches and the oversampling choice first, then everything else.
+    for (auto* id : enableSwitchIds())
+        parameters.addParameterListener (id, this);
+    parameters.addParameterListener ("output-oversampling", this);
+    for (auto* p : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+        {
+            const auto& id = withId->paramID;
+            if (id != "output-oversampling" && std::find_if (enableSwitchIds().begin(), enableSwitchIds().end(), [&] (const char* e) { return id == e; }) == enableSwitchIds().end())
+                parameters.addParameterListener (id, this);
+        }
+    parameters.state.addListener (this);
+}
+
+Orvane7Processor::~Orvane7Processor()
+{
+    latencyNotifier->stopTimer();
+    latencyNotifier.reset();
+    for (auto* p : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+            parameters.removeParameterListener (withId->paramID, this);
+    parameters.state.removeListener (this);
+}
+
+juce::AudioProcessorEditor* Orvane7Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool Orvane7Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    if (in.isDisabled() || out.isDisabled() || in != out)
+        return false;
+    return in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo();
+}
+
+//============================================================================== parameters
+
+float Orvane7Processor::rawValue (PPC::Index index, float fallback) const
+{
+    const float v = cache.get (index, fallback);
+    // A host can send a non-finite value; the stages never see it.
+    if (std::isfinite (v))
+        return v;
+    if (auto* p = parameters.getParameter (PPC::ids()[static_cast<size_t> (index)]))
+        return p->convertFrom0to1 (p->getDefaultValue());
+    return fallback;
+}
+
+int Orvane7Processor::choiceIndex (PPC::Index index, int fallback, int lo, int hi) const
+{
+    return clampValue (static_cast<int> (std::lround (rawValue (index, static_cast<float> (fallback)))), lo, hi);
+}
+
+bool Orvane7Processor::isOn (const char* parameterId) const
+{
+    if (auto* v = parameters.getRawParameterValue (parameterId))
+    {
+        const float value = v->load (std::memory_order_relaxed);
+        if (std::isfinite (value))
+            return value > 0.5f;
+    }
+    if (auto* p = parameters.getParameter (parameterId))
+        return p->getDefaultValue() > 0.5f;
+    return false;
+}
+
+void Orvane7Processor::pushParameters (bool preRoll)
+{
+    ++parameterPushCount;
+
+    const auto on = [this] (PPC::Index i, bool fallback) { return rawValue (i, fallback ? 1.0f : 0.0f) > 0.5f; };
+
+    const int circuit = choiceIndex (PPC::inputCircuit, 0, 0, 2);
+    const double c = output.updateMix (rawValue (PPC::outputParallelMix, 100.0f), appliedCircuit < 0 ? circuit : appliedCircuit);
+
+    if (circuit != appliedCircuit)
+        applyCircuit (circuit);
+
+    supply.setMains60 (on (PPC::outputMains60, false));
+
+    const int trueRail = choiceIndex (PPC::inputTrueRail, 2, 0, 2);
+    unit.setTrueRail (trueRail);
+    const int age = choiceIndex (PPC::outputAge, 1, 0, 3);
+    if (trueRail != appliedTrueRail || age != appliedAge)
+        applyUnit();
+    juce::ignoreUnused (preRoll);
+
+    inputTransformer.setModel (choiceIndex (PPC::inputTxModel, 2, 0, 3));
+    inputTransformer.setDrive (rawValue (PPC::inputTxDrive, 110.0f) * c);
+    inputTransformer.setEnabled (on (PPC::inputTxEnable, true));
+
+    inputStage.setEnabled (on (PPC::inputEnable, true));
+
+    const bool noise = on (PPC::outputNoise, true);
+    inputStage.setNoise (noise);
+    subCompressor.setNoise (noise);
+    hfCompressor.setNoise (noise);
+    mainCompressor.setNoise (noise);
+    width.setNoise (noise);
+
+    subCompressor.setLink (on (PPC::subLink, true));
+    hfCompressor.setLink (on (PPC::hfLink, true));
+    softClipper.setLink (on (PPC::scLink, true));
+    mainCompressor.setLink (on (PPC::compLink, true));
+    mainCompressor.setLimiter (on (PPC::compAmokLimiter, true));
+
+    inputStage.setDrive (100.0);
+
+    filter.setModel (choiceIndex (PPC::filterModel, 0, 0, 3));
+    filter.setHighCut (rawValue (PPC::filterHighCut, 22000.0f));
+    filter.setLowCut (rawValue (PPC::filterLowCut, 15.0f));
+    filter.setSharp (isOn ("filter-sharp"));
+    filter.setPreTX (isOn ("filter-pretx"));
+    filter.setEnabled (isOn ("filter-enable"));
+
+    subCompressor.setModel (choiceIndex (PPC::subModel, 0, 0, 3));
+    subCompressor.setThreshold (rawValue (PPC::subThreshold, -7.5f));
+    subCompressor.setCrossover (rawValue (PPC::subXover, 80.0f));
+    subCompressor.setAttack (rawValue (PPC::subAttack, 50.0f));
+    subCompressor.setRelease (rawValue (PPC::subRelease, 20.0f));
+    subCompressor.setRatio (rawValue (PPC::subRatio, 3.0f));
+    subCompressor.setMakeup (rawValue (PPC::subMakeup, 1.2f) * c);
+    subCompressor.setParallel (rawValue (PPC::subParallel, 90.0f) * 0.01 * c);
+    subCompressor.setSoft (isOn ("subcomp-soft"));
+    subCompressor.setPostCompressor (isOn ("subcomp-postcomp"));
+    subCompressor.setEnabled (isOn ("subcomp-enable"));
+
+    hfCompressor.setModel (kHfCompModelMap[choiceIndex (PPC::hfModel, 3, 0, 3)]);
+    hfCompressor.setThreshold (rawValue (PPC::hfThreshold, -7.5f));
+    hfCompressor.setCrossover (rawValue (PPC::hfXover, 6000.0f));
+    hfCompressor.setAttack (rawValue (PPC::hfAttack, 5.0f));
+    hfCompressor.setRelease (rawValue (PPC::hfRelease, 50.0f));
+    hfCompressor.setRatio (rawValue (PPC::hfRatio, 4.0f));
+    hfCompressor.setMakeup (rawValue (PPC::hfMakeup, 0.5f) * c);
+    hfCompressor.setParallel (rawValue (PPC::hfParallel, 90.0f) * 0.01 * c);
+    hfCompressor.setSoft (isOn ("hfcomp-soft"));
+    hfCompressor.setPostCompressor (isOn ("hfcomp-postcomp"));
+    hfCompressor.setEnabled (isOn ("hfcomp-enable"));
+
+    softClipper.setModel (choiceIndex (PPC::scModel, 1, 0, 1));
+    softClipper.setThreshold (rawValue (PPC::scThreshold, -1.5f));
+    softClipper.setCrossover (rawValue (PPC::scXover, 6000.0f));
+    softClipper.setMakeup (rawValue (PPC::scMakeup, 0.2f) * c);
+    softClipper.setParallel (rawValue (PPC::scParallel, 80.0f) * 0.01 * c);
+    softClipper.setSoft (isOn ("hfsoftclip-soft"));
+    softClipper.setPostCompressor (isOn ("hfsoftclip-postcomp"));
+    softClipper.setEnabled (isOn ("hfsoftclip-enable"));
+
+    mainCompressor.setModel (kMainCompModelMap[choiceIndex (PPC::compModel, 1, 0, 3)]);
+    mainCompressor.setThreshold (rawValue (PPC::compThreshold, -8.5f));
+    mainCompressor.setCrossover (rawValue (PPC::compXover, 120.0f));
+    mainCompressor.setAttack (rawValue (PPC::compAttack, 80.0f));
+    mainCompressor.setRelease (rawValue (PPC::compRelease, 30.0f));
+    mainCompressor.setRatio (rawValue (PPC::compRatio, 4.0f));
+    mainCompressor.setMakeup (rawValue (PPC::compMakeup, 0.4f) * c);
+    mainCompressor.setParallel (rawValue (PPC::compParallel, 90.0f) * 0.01 * c);
+    mainCompressor.setSoft (isOn ("compressor-soft"));
+    mainCompressor.setEnabled (isOn ("compressor-enable"));
+
+    equaliser.setModel (kEqModelMap[choiceIndex (PPC::eqModel, 0, 0, 3)]);
+    equaliser.setHighFrequency (rawValue (PPC::eqHiFreq, 5000.0f));
+    equaliser.setMidFrequency (rawValue (PPC::eqMidFreq, 3150.0f));
+    equaliser.setMidLowFrequency (rawValue (PPC::eqMidLowFreq, 630.0f));
+    equaliser.setLowFrequency (rawValue (PPC::eqLowFreq, 100.0f));
+    equaliser.setHighGain (rawValue (PPC::eqHiGain, 0.7f) * c);
+    equaliser.setMidGain (rawValue (PPC::eqMidGain, -0.2f) * c);
+    equaliser.setLowGain (rawValue (PPC::eqLowGain, 0.3f) * c);
+    equaliser.setMidLowGain (rawValue (PPC::eqMidLowGain, 0.0f));
+    equaliser.setSharp (isOn ("eq-sharp"));
+    equaliser.setPreCompressor (isOn ("eq-precomp"));
+    equaliser.setEnabled (isOn ("eq-enable"));
+
+    width.setWidth (rawValue (PPC::widthWidth, 10.0f) * c);
+    width.setSpace (rawValue (PPC::widthSpace, 10.0f) * c);
+    width.setMonoSum (rawValue (PPC::widthMonoSum, 75.0f));
+    width.setEnabled (isOn ("width-enable"));
+
+    outputTransformer.setModel (choiceIndex (PPC::outputTxModel, 3, 0, 3));
+    outputTransformer.setDrive (rawValue (PPC::outputTxDrive, 120.0f) * c);
+    outputTransformer.setEnabled (on (PPC::outputTxEnable, true));
+    outputTransformer.setTermination (choiceIndex (PPC::outputTermination, 0, 0, 2));
+
+    const bool autoGain = on (PPC::outputAutoGain, false);
+    filter.setAutoGain (autoGain);
+    subCompressor.setAutoGain (autoGain);
+    hfCompressor.setAutoGain (autoGain);
+    mainCompressor.setAutoGain (autoGain);
+    softClipper.setAutoGain (autoGain);
+    equaliser.setAutoGain (autoGain);
+    width.setAutoGain (autoGain);
+
+    output.setOutputGain (rawValue (PPC::outputGain, 0.0f));
+}
+
+void Orvane7Processor::applyCircuit (int circuit)
+{
+    supply.setCircuit (circuit);
+    crosstalk.setCircuit (circuit);
+    inputStage.setCircuit (circuit);
+    inputTransformer.setInputCircuit (circuit);
+    outputTransformer.setInputCircuit (circuit);
+    appliedCircuit = circuit;
+}
+
+void Orvane7Processor::applyUnit()
+{
+    const int age = choiceIndex (PPC::outputAge, 1, 0, 3);
+    const auto seed = unit.seed();
+    const double amount = unit.amount() * circuits::UnitVariation::ageRow (age)[0];
+
+    inputTransformer.setTolerance (seed, amount);
+    outputTransformer.setTolerance (seed, amount);
+    inputStage.setTolerance (seed, amount);
+    subCompressor.setTolerance (seed, amount);
+    hfCompressor.setTolerance (seed, amount);
+    softClipper.setTolerance (seed, amount);
+    mainCompressor.setTolerance (seed, amount);
+    equaliser.setTolerance (seed, amount);
+    width.setTolerance (seed, amount);
+    supply.setSeed (seed);
+    thermalDrift.setSeed (seed);
+    inputStage.setTrueRail (unit.trueRail());
+
+    appliedTrueRail = unit.trueRail();
+    appliedAge = age;
+    applyAge (age);
+}
+
+void Orvane7Processor::applyAge (int ageIndex)
+{
+    const int row = juce::jlimit (0, circuits::UnitVariation::kNumAges - 1, ageIndex);
+    const auto& e = circuits::UnitVariation::ageRow (row);
+
+    supply.setRippleScale (e[2]);
+    crosstalk.setAge (e[4]);
+    inputStage.setAge (e[10], e[11], e[1], e[3], e[5]);
+    subCompressor.setAge (e[3], e[12], e[13], e[14]);
+    hfCompressor.setAge (e[3], e[12], e[13], e[14]);
+    mainCompressor.setAge (e[3], e[12], e[13], e[14]);
+    width.setNoiseGain (e[3]);
+
+    appliedAge = row;
+    applyThermalAgeing();
+}
+
+void Orvane7Processor::applyThermalAgeing()
+{
+    // Before any age was applied the neutral row stands in.
+    const int row = appliedAge >= 0 ? appliedAge : 1;
+    const auto ageing = circuits::UnitVariation::coreAgeing (row, thermalDrift.warmUp(), thermalDrift.heat());
+
+    for (auto* transformer : { &inputTransformer, &outputTransformer })
+        for (int channel = 0; channel < 2; ++channel)
+            transformer->core (channel).setAgeing (ageing[0], ageing[1], ageing[2], ageing[3]);
+}
+
+void Orvane7Processor::applyOversamplingFactor (int index)
+{
+    const double fo = sampleRate * static_cast<double> (1 << index);
+    const int substeps = index == 1 ? 4 : 2;
+
+    inputTransformer.prepare (fo, substeps);
+    outputTransformer.prepare (fo, substeps);
+    inputTransformer.reset();
+    outputTransformer.reset();
+
+    inputStage.prepare (fo, std::max (1, 16 * maximumBlockLength));
+    inputStage.bypassInternalOversampling();
+    inputStage.reset();
+
+    filter.prepare (fo);
+    subCompressor.prepare (fo);
+    hfCompressor.prepare (fo);
+    mainCompressor.prepare (fo);
+    softClipper.prepare (fo);
+    equaliser.prepare (fo);
+    width.prepare (fo);
+
+    supply.prepare (fo);
+    crosstalk.prepare (fo);
+    thermalDrift.prepare (fo);
+
+    output.setProcessingRate (fo);
+    currentOversampling = index;
+}
+
+int Orvane7Processor::computeLatency() const
+{
+    if (! isOn ("input-enable"))
+        return 0;
+
+    // The input stage's own oversampler counts in samples of the processing rate.
+    const double factor = static_cast<double> (1 << clampValue (currentOversampling, 0, 4));
+    const double inputStageLatency = OversamplerBank::isValidIndex (currentOversampling)
+                                       ? static_cast<double> (inputStage.latency()) / factor
+                                       : static_cast<double> (inputStage.latency());
+    return static_cast<int> (std::lround (oversamplers.latencySamples (currentOversampling) + inputStageLatency));
+}
+
+void Orvane7Processor::publishLatency()
+{
+    const int latency = computeLatency();
+    if (latency != lastComputedLatency && ! preRollRunning)
+    {
+        lastComputedLatency = latency;
+        publishedLatency.store (latency);
+    }
+}
+
+//============================================================================== lifecycle
+
+void Orvane7Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    DebugLog::write (DebugLog::Kind::startup,
+                     "prepareToPlay sampleRate=" + juce::String (newSampleRate, 1) + " samplesPerBlock=" + juce::String (samplesPerBlock)
+                         + " inputs=" + juce::String (getTotalNumInputChannels()) + " outputs=" + juce::String (getTotalNumOutputChannels()));
+
+    juce::ScopedNoDenormals noDenormals;
+    prepared = false;
+
+    mono = getTotalNumInputChannels() < 2;
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    maximumBlockLength = std::max (1, samplesPerBlock);
+
+    for (auto& meter : inputMeters)
+        meter.prepare (sampleRate);
+    for (auto& meter : outputMeters)
+        meter.prepare (sampleRate);
+
+    oversamplers.create (maximumBlockLength);
+
+    const int index = clampValue (static_cast<int> (std::lround (rawValue (PPC::outputOversampling, 0.0f))) + 1, 1, 4);
+    currentOversampling = index;
+    requestedOversampling = index;
+    const double fo = sampleRate * static_cast<double> (1 << index);
+    const int substeps = index == 1 ? 4 : 2;
+
+    inputTransformer.setRole (0);
+    outputTransformer.setRole (1);
+    inputTransformer.prepare (fo, substeps);
+    outputTransformer.prepare (fo, substeps);
+    inputStage.prepare (fo, std::max (1, maximumBlockLength * 16));
+    filter.prepare (fo);
+    subCompressor.prepare (fo);
+    hfCompressor.prepare (fo);
+    softClipper.prepare (fo);
+    mainCompressor.prepare (fo);
+    equaliser.prepare (fo);
+    width.prepare (fo);
+    supply.prepare (fo);
+    crosstalk.prepare (fo);
+    thermalDrift.prepare (fo);
+    inputStage.setInternalOversampling (1);
+
+    const int trueRail = choiceIndex (PPC::inputTrueRail, 2, 0, 2);
+    unit.setTrueRail (trueRail);
+    inputStage.setTrueRail (trueRail);
+    applyUnit();
+
+    for (auto* stage : { &inputTransformer, &outputTransformer })
+        stage->setSupply (&supply);
+    inputStage.setSupply (&supply);
+    subCompressor.setSupply (&supply);
+    hfCompressor.setSupply (&supply);
+    mainCompressor.setSupply (&supply);
+    softClipper.setSupply (&supply);
+    equaliser.setSupply (&supply);
+    width.setSupply (&supply);
+    inputStage.setThermalDrift (&thermalDrift);
+    inputTransformer.setDeferredLoadReport (true);
+
+    const int latency = computeLatency();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+    lastComputedLatency = latency;
+    publishedLatency = latency;
+
+    inputGain.setLength (static_cast<int> (std::floor (0.02 * sampleRate)));
+    inputGain.setCurrentAndTarget (circuits::dbToGain (rawValue (PPC::inputGain, 0.0f)));
+    output.prepare (sampleRate, fo, rawValue (PPC::outputParallelMix, 100.0f), rawValue (PPC::outputGain, 0.0f));
+
+    dryRing.prepare (maximumBlockLength);
+    const auto scratchSize = static_cast<size_t> (maximumBlockLength) * 16;
+    for (auto* v : { &scratchLoad, &scratchLoadDifference, &scratchMagLeft, &scratchMagRight, &workLeft, &workRight })
+        v->assign (scratchSize, 0.0);
+    preRollBuffer.setSize (2, maximumBlockLength, false, true, false);
+
+    running = isOn ("input-enable");
+    prepared = true;
+    runPreRoll();
+}
+
+void Orvane7Processor::runPreRoll()
+{
+    juce::ScopedNoDenormals noDenormals;
+    preRollRunning = true;
+
+    const int total = static_cast<int> (std::lround (sampleRate));
+    juce::MidiBuffer midi;
+    for (int done = 0; done < total;)
+    {
+        const int n = std::min (maximumBlockLength, total - done);
+        preRollBuffer.setSize (2, n, false, false, true);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* d = preRollBuffer.getWritePointer (ch);
+            for (int i = 0; i < n; ++i)
+                d[i] = (i & 1) == 0 ? -1e-15 : 1e-15;
+        }
+        processAudio (preRollBuffer);
+        done += n;
+    }
+
+    preRollRunning = false;
+    metering.reset();
+    metering.running = running;
+    metering.stereo = ! mono;
+}
+
+void Orvane7Processor::releaseResources()
+{
+    prepared = false;
+    for (auto* t : { &inputTransformer, &outputTransformer })
+        t->reset();
+    inputStage.reset();
+    filter.reset();
+    subCompressor.reset();
+    hfCompressor.reset();
+    softClipper.reset();
+    mainCompressor.reset();
+    equaliser.reset();
+    width.reset();
+    supply.reset();
+    crosstalk.reset();
+    for (auto& meter : inputMeters)
+        meter.reset();
+    for (auto& meter : outputMeters)
+        meter.reset();
+    metering.reset();
+}
+
+//============================================================================== audio
+
+void Orvane7Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { processAudio (buffer); }
+void Orvane7Processor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) { processAudio (buffer); }
+void Orvane7Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { processBypassed (buffer); }
+void Orvane7Processor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) { processBypassed (buffer); }
+
+template <typename T>
+void Orvane7Processor::processBypassed (juce::AudioBuffer<T>& buffer)
+{
+    const int n = buffer.getNumSamples();
+    if (n == 0)
+        return;
+    if (! prepared)
+    {
+        buffer.clear();
+        return;
+    }
+
+    // Bypass keeps the reported latency so that switching it never shifts the track.
+    const int delay = getLatencySamples();
+    const int numIn = getTotalNumInputChannels();
+    for (int start = 0; start < n; start += maximumBlockLength)
+    {
+        const int len = std::min (maximumBlockLength, n - start);
+        auto* left = buffer.getWritePointer (0, start);
+        auto* right = numIn > 1 && buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, start) : nullptr;
+        dryRing.write (left, right, len);
+        for (int i = 0; i < len; ++i)
+        {
+            left[i] = static_cast<T> (dryRing.left (i, delay));
+            if (right != nullptr)
+                right[i] = static_cast<T> (dryRing.right (i, delay));
+        }
+    }
+    for (int ch = numIn; ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, n);
+}
+
+template <typename T>
+void Orvane7Processor::processAudio (juce::AudioBuffer<T>& buffer)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int n = buffer.getNumSamples();
+    // Hosts send empty blocks to flush parameters; they must not touch any state.
+    if (n == 0)
+        return;
+
+    if (! prepared)
+    {
+        buffer.clear();
+        return;
+    }
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* d = buffer.getReadPointer (ch);
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (d[i]))
+            {
+                if (! buffer.hasBeenCleared())
+                    buffer.clear();
+                return;
+            }
+    }
+
+    for (int start = 0; start < n; start += maximumBlockLength)
+        processPiece (buffer, start, std::min (maximumBlockLength, n - start));
+}
+
+template <typename T>
+void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int startSample, int numSamples)
+{
+    const int totalChannels = hostBuffer.getNumChannels();
+    juce::AudioBuffer<T> buffer (hostBuffer.getArrayOfWritePointers(), totalChannels, startSample, numSamples);
+
+    const int numIn = std::min (getTotalNumInputChannels(), totalChannels);
+    const int numChannels = std::min (numIn, 2);
+    const bool isMono = numChannels < 2;
+    const int n = numSamples;
+
+    for (int ch = numIn; ch < totalChannels; ++ch)
+        buffer.clear (ch, 0, n);
+    if (numChannels == 0)
+        return;
+
+    T* left = buffer.getWritePointer (0);
+    T* right = isMono ? nullptr : buffer.getWritePointer (1);
+
+    dryRing.write (left, right, n);
+
+    // A new oversampling factor is applied between blocks.
+    if (! preRollRunning && oversamplers.isReady())
+    {
+        const int requested = requestedOversampling.load();
+        if (requested != currentOversampling && OversamplerBank::isValidIndex (requested))
+        {
+            oversamplers.reset (requested);
+            applyOversamplingFactor (requested);
+        }
+    }
+
+    publishLatency();
+
+    running = isOn ("input-enable");
+    metering.running = running;
+    metering.stereo = ! isMono;
+
+    const auto feedMeters = [&] (circuits::VuMeter* meters, std::atomic<float>& peakLeft, std::atomic<float>& peakRight, bool monoRightIsLeft) {
+        double peakL = 0.0, peakR = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double l = left[i];
+            const double r = isMono ? l : static_cast<double> (right[i]);
+            meters[0].processSample (l);
+            meters[1].processSample (r);
+            peakL = std::max (peakL, std::abs (l));
+            peakR = std::max (peakR, std::abs (r));
+        }
+        peakLeft = peakToDb (peakL);
+        peakRight = isMono ? (monoRightIsLeft ? peakToDb (peakL) : -120.0f) : peakToDb (peakR);
+    };
+
+    if (running)
+    {
+        // Input gain, ramped across the block.
+        const double gainBefore = inputGain.getCurrent();
+        inputGain.setTarget (circuits::dbToGain (rawValue (PPC::inputGain, 0.0f)));
+        const double gainAfter = inputGain.skip (n);
+        if (std::abs (gainBefore - 1.0) > 1e-9 || std::abs (gainAfter - 1.0) > 1e-9)
+        {
+            const double step = (gainAfter - gainBefore) / n;
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                auto* d = buffer.getWritePointer (ch);
+                for (int i = 0; i < n; ++i)
+                    d[i] = static_cast<T> (d[i] * (gainBefore + step * (i + 1)));
+            }
+        }
+
+        double sumSquares = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double l = left[i];
+            const double r = isMono ? l : static_cast<double> (right[i]);
+            sumSquares += l * l + r * r;
+        }
+        const double meanSquare = 0.5 / n * sumSquares;
+        feedMeters (inputMeters, metering.inputPeakLeft, metering.inputPeakRight, false);
+
+        pushParameters (preRollRunning);
+
+        juce::dsp::AudioBlock<T> hostBlock (buffer.getArrayOfWritePointers(), static_cast<size_t> (numChannels), static_cast<size_t> (n));
+        if (oversamplers.isReady() && OversamplerBank::isValidIndex (currentOversampling))
+        {
+            auto& os = oversamplers.get<T> (currentOversampling);
+            auto upsampled = os.processSamplesUp (hostBlock);
+            runChain (upsampled, numChannels, meanSquare);
+            os.processSamplesDown (hostBlock);
+        }
+        else
+        {
+            runChain (hostBlock, numChannels, meanSquare);
+        }
+
+        feedMeters (outputMeters, metering.outputPeakLeft, metering.outputPeakRight, true);
+
+        const double reductions[4][3] = {
+            { subCompressor.gainReductionDb(), subCompressor.gainReductionLeftDb(), subCompressor.gainReductionRightDb() },
+            { hfCompressor.gainReductionDb(), hfCompressor.gainReductionLeftDb(), hfCompressor.gainReductionRightDb() },
+            { softClipper.gainReductionDb(), softClipper.gainReductionLeftDb(), softClipper.gainReductionRightDb() },
+            { mainCompressor.gainReductionDb(), mainCompressor.gainReductionLeftDb(), mainCompressor.gainReductionRightDb() },
+        };
+        for (int s = 0; s < 4; ++s)
+            for (int v = 0; v < 3; ++v)
+                metering.gainReduction[s][v] = static_cast<float> (std::abs (reductions[s][v]));
+    }
+    else
+    {
+        feedMeters (inputMeters, metering.inputPeakLeft, metering.inputPeakRight, false);
+        for (auto& stage : metering.gainReduction)
+            for (auto& value : stage)
+                value = 0.0f;
+        feedMeters (outputMeters, metering.outputPeakLeft, metering.outputPeakRight, false);
+    }
+
+    // Correlation of the final output.
+    if (isMono)
+    {
+        metering.correlation = -2.0f;
+    }
+    else
+    {
+        double sumLR = 0.0, sumLL = 0.0, sumRR = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double l = left[i], r = right[i];
+            sumLR += l * r;
+            sumLL += l * l;
+            sumRR += r * r;
+        }
+        const double norm = std::sqrt (sumLL * sumRR);
+        float correlation;
+        if (std::sqrt ((sumLL + sumRR) * 0.5 / n) < 1e-6)
+            correlation = -2.0f;
+        else if (norm <= 1e-18)
+            correlation = 1.0f;
+        else
+            correlation = static_cast<float> (clampValue (sumLR / norm, -1.0, 1.0));
+        metering.correlation = correlation;
+    }
+
+    metering.inputVu = static_cast<float> (std::max (inputMeters[0].getLevelDb(), inputMeters[1].getLevelDb()));
+    metering.outputVu = static_cast<float> (std::max (outputMeters[0].getLevelDb(), outputMeters[1].getLevelDb()));
+}
+
+template <typename T>
+void Orvane7Processor::runChain (juce::dsp::AudioBlock<T>& block, int numChannels, double inputMeanSquare)
+{
+    const int m = static_cast<int> (block.getNumSamples());
+    T* left = block.getChannelPointer (0);
+    T* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
+
+    double levels[9] {};
+    const auto record = [&levels] (int stage, double l, double r) {
+        levels[stage] = std::max (levels[stage], std::max (std::abs (l), std::abs (r)));
+    };
+
+    // First pass: filter (when placed before it) and the input transformer.
+    const bool filterFirst = filter.isPreTX();
+    for (int i = 0; i < m; ++i)
+    {
+        double l = left[i];
+        double r = right != nullptr ? static_cast<double> (right[i]) : l;
+        if (filterFirst)
+        {
+            record (filterLevel, l, r);
+            filter.processSample (l, r);
+        }
+        record (inputTxLevel, l, r);
+        inputTransformer.processSample (l, r);
+        const auto si = static_cast<size_t> (i);
+        scratchLoad[si] = inputTransformer.lastLoad();
+        scratchLoadDifference[si] = inputTransformer.lastLoadDifference();
+        scratchMagLeft[si] = inputTransformer.magnetisation (0);
+        scratchMagRight[si] = inputTransformer.magnetisation (1);
+        workLeft[si] = l;
+        workRight[si] = r;
+    }
+
+    inputStage.processBlock (workLeft.data(), workRight.data(), m);
+
+    for (int i = 0; i < m; ++i)
+    {
+        const auto si = static_cast<size_t> (i);
+        double l = workLeft[si];
+        double r = workRight[si];
+
+        if (! filterFirst)
+        {
+            record (filterLevel, l, r);
+            filter.processSample (l, r);
+        }
+
+        const bool subPost = subCompressor.isPostCompressor();
+        const bool hfPost = hfCompressor.isPostCompressor();
+        const bool clipPost = softClipper.isPostCompressor();
+        if (! subPost)
+        {
+            record (subLevel, l, r);
+            subCompressor.processSample (l, r);
+        }
+        if (! hfPost)
+        {
+            record (hfLevel, l, r);
+            hfCompressor.processSample (l, r);
+        }
+        if (! clipPost)
+        {
+            record (softClipLevel, l, r);
+            softClipper.processSample (l, r);
+        }
+
+        if (equaliser.isPreCompressor())
+        {
+            record (eqLevel, l, r);
+            equaliser.processSample (l, r);
+            record (mainLevel, l, r);
+            mainCompressor.processSample (l, r);
+        }
+        else
+        {
+            record (mainLevel, l, r);
+            mainCompressor.processSample (l, r);
+            record (eqLevel, l, r);
+            equaliser.processSample (l, r);
+        }
+
+        if (subPost)
+        {
+            record (subLevel, l, r);
+            subCompressor.processSample (l, r);
+        }
+        if (hfPost)
+        {
+            record (hfLevel, l, r);
+            hfCompressor.processSample (l, r);
+        }
+        if (clipPost)
+        {
+            record (softClipLevel, l, r);
+            softClipper.processSample (l, r);
+        }
+
+        record (widthLevel, l, r);
+        width.processSample (l, r);
+
+        record (outputTxLevel, l, r);
+        outputTransformer.core (0).setFieldBias (1e-4 * scratchMagLeft[si]);
+        outputTransformer.core (1).setFieldBias (1e-4 * scratchMagRight[si]);
+        outputTransformer.processSample (l, r);
+
+        output.processSample (l, r, supply, crosstalk,
+                              scratchLoad[si] + inputStage.loadAt (i),
+                              scratchLoadDifference[si] + inputStage.signedLoadAt (i));
+
+        left[i] = static_cast<T> (l);
+        if (right != nullptr)
+            right[i] = static_cast<T> (r);
+    }
+
+    for (int s = 0; s < 9; ++s)
+        metering.stageLevels[s] = peakToDb (levels[s]);
+
+    thermalDrift.advance (m);
+    thermalDrift.feed (inputMeanSquare, m);
+    applyThermalAgeing();
+}
+
+//============================================================================== programs and state
+
+int Orvane7Processor::getNumPrograms() { return kFactoryProgramCount; }
+
+const juce::String Orvane7Processor::getProgramName (int index)
+{
+    return juce::isPositiveAndBelow (index, kFactoryProgramCount) ? juce::String (kFactoryProgramNames[index]) : juce::String();
+}
+
+void Orvane7Processor::setCurrentProgram (int index)
+{
+    if (! juce::isPositiveAndBelow (index, kFactoryProgramCount))
+        return;
+    currentProgram = index;
+    extendSuppressionWindow();
+}
+
+void Orvane7Processor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (kStateType))
+        return;
+    extendSuppressionWindow();
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    extendSuppressionWindow();
+}
+
+void Orvane7Processor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (parameterID == "output-oversampling")
+    {
+        if (std::isfinite (newValue))
+            requestedOversampling = clampValue (static_cast<int> (std::lround (newValue)) + 1, 1, 4);
+        return;
+    }
+    if (! insideSuppressionWindow())
+        presetModified = true;
+}
+
+void Orvane7Processor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property != juce::Identifier ("value"))
+        return;
+    if (tree.getProperty ("id").toString() == "output-oversampling")
+        return;
+    if (! insideSuppressionWindow())
+        presetModified = true;
+}
+} // namespace orvane
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new orvane::Orvane7Processor();
+}

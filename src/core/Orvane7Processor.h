@@ -1,0 +1,195 @@
+#pragma once
+
+#include "DryRing.h"
+#include "OversamplerBank.h"
+#include "ParameterLayout.h"
+
+#include "circuits/ChannelCrosstalk.h"
+#include "circuits/EQSection.h"
+#include "circuits/FilterSection.h"
+#include "circuits/HFCompressor.h"
+#include "circuits/HFSoftClipper.h"
+#include "circuits/InputStage.h"
+#include "circuits/MainCompressor.h"
+#include "circuits/OutputSection.h"
+#include "circuits/PowerSupplyModel.h"
+#include "circuits/SubCompressor.h"
+#include "circuits/ThermalDrift.h"
+#include "circuits/TransformerModel.h"
+#include "circuits/UnitVariation.h"
+#include "circuits/VuMeter.h"
+#include "circuits/WidthStage.h"
+#include "circuits/GainRamp.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <vector>
+
+namespace orvane
+{
+// The plug-in: owns the parameters and the fixed chain of circuit stages and runs
+// them on the oversampled stream.
+class Orvane7Processor : public juce::AudioProcessor,
+                         private juce::AudioProcessorValueTreeState::Listener,
+                         private juce::ValueTree::Listener
+{
+public:
+    // Values the audio thread publishes once per block for the editor.
+    struct Metering
+    {
+        std::atomic<float> inputVu { -60.0f }, outputVu { -60.0f };
+        std::atomic<float> inputPeakLeft { -120.0f }, inputPeakRight { -120.0f };
+        std::atomic<float> outputPeakLeft { -120.0f }, outputPeakRight { -120.0f };
+        std::atomic<float> correlation { -2.0f };
+        // overall, left, right for: sub compressor, HF compressor, soft clipper, main compressor
+        std::atomic<float> gainReduction[4][3] {};
+        std::atomic<bool> running { true };
+        std::atomic<bool> stereo { true };
+        // peaks at the inputs of: input TX, filter, sub, HF, soft clipper, main comp, EQ, width, output TX
+        std::atomic<float> stageLevels[9] {};
+
+        void reset();
+    };
+
+    enum StageLevel { inputTxLevel, filterLevel, subLevel, hfLevel, softClipLevel, mainLevel, eqLevel, widthLevel, outputTxLevel };
+    enum GainReductionStage { subStage, hfStage, softClipStage, mainStage };
+
+    Orvane7Processor();
+    ~Orvane7Processor() override;
+
+    const juce::String getName() const override { return "Orvane 7"; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool supportsDoublePrecisionProcessing() const override { return true; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
+    const Metering& getMetering() const noexcept { return metering; }
+
+    // Oversampling index k (factor 2^k) the chain runs at, and the one requested.
+    int getCurrentOversamplingIndex() const noexcept { return currentOversampling; }
+    int getRequestedOversamplingIndex() const noexcept { return requestedOversampling.load(); }
+    double getProcessingRate() const noexcept { return sampleRate * static_cast<double> (1 << currentOversampling); }
+    bool isPrepared() const noexcept { return prepared; }
+
+    // Latency the chain has at its present settings, in host samples.
+    int computeLatency() const;
+
+    bool isPresetModified() const noexcept { return presetModified.load(); }
+    void setPresetModified (bool modified) noexcept { presetModified.store (modified); }
+
+    std::uint64_t getUnitSeed() const noexcept { return unit.seed(); }
+
+    // The parallel-mix factor c of the last parameter push and the number of pushes
+    // so far (diagnostics and tests).
+    double getMixAmount() const noexcept { return output.mixFactor(); }
+    double getCircuitTrim() const noexcept { return output.circuitTrim(); }
+    std::int64_t getParameterPushCount() const noexcept { return parameterPushCount; }
+
+private:
+    class LatencyNotifier;
+
+    template <typename T>
+    void processAudio (juce::AudioBuffer<T>& buffer);
+    template <typename T>
+    void processPiece (juce::AudioBuffer<T>& buffer, int startSample, int numSamples);
+    template <typename T>
+    void runChain (juce::dsp::AudioBlock<T>& block, int numChannels, double inputMeanSquare);
+    template <typename T>
+    void processBypassed (juce::AudioBuffer<T>& buffer);
+
+    void pushParameters (bool preRoll);
+    void applyCircuit (int circuit);
+    void applyUnit();
+    void applyAge (int ageIndex);
+    void applyThermalAgeing();
+    void applyOversamplingFactor (int index);
+    void runPreRoll();
+    void publishLatency();
+
+    bool isOn (const char* parameterId) const;
+    float rawValue (ParameterPointerCache::Index index, float fallback) const;
+    int choiceIndex (ParameterPointerCache::Index index, int fallback, int lo, int hi) const;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    juce::AudioProcessorValueTreeState parameters;
+    circuits::UnitVariation unit;
+    circuits::TransformerModel inputTransformer;
+    circuits::InputStage inputStage;
+    circuits::FilterSection filter;
+    circuits::SubCompressor subCompressor;
+    circuits::HFCompressor hfCompressor;
+    circuits::HFSoftClipper softClipper;
+    circuits::MainCompressor mainCompressor;
+    circuits::EQSection equaliser;
+    circuits::WidthStage width;
+    circuits::TransformerModel outputTransformer;
+    circuits::PowerSupplyModel supply;
+    circuits::ChannelCrosstalk crosstalk;
+    circuits::ThermalDrift thermalDrift;
+    circuits::VuMeter inputMeters[2], outputMeters[2];
+
+    Metering metering;
+    std::atomic<bool> presetModified { false };
+    int currentProgram = 0;
+
+    ParameterPointerCache cache;
+
+    double sampleRate = 48000.0;
+    int maximumBlockLength = 0;
+    int currentOversampling = 2;
+    std::atomic<int> requestedOversampling { 2 };
+    bool mono = false;
+    bool prepared = false;
+    bool preRollRunning = false;
+    bool running = true;
+
+    circuits::LinearGainRamp inputGain;
+    circuits::OutputSection output;
+    OversamplerBank oversamplers;
+    DryRing dryRing;
+    std::unique_ptr<LatencyNotifier> latencyNotifier;
+    std::atomic<int> publishedLatency { 0 };
+    int lastComputedLatency = -1;
+
+    // Applied values of the changes that re-voice several stages at once.
+    int appliedCircuit = -1;
+    int appliedTrueRail = -1;
+    int appliedAge = -1;
+
+    // Per-sample values of the input transformer for the second pass of a block.
+    std::vector<double> scratchLoad, scratchLoadDifference, scratchMagLeft, scratchMagRight;
+    // The chain runs in double precision whatever the host's sample type.
+    std::vector<double> workLeft, workRight;
+    juce::AudioBuffer<double> preRollBuffer;
+
+    std::int64_t parameterPushCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Orvane7Processor)
+};
+} // namespace orvane

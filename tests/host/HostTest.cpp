@@ -1,0 +1,248 @@
+// Loads the built VST3 and LV2 bundles through JUCE's own plug-in hosting, exactly as a
+// host application does, and checks what a host sees.
+#include "support/ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using orvane::test::kTable;
+
+namespace
+{
+constexpr int kOurParameters = static_cast<int> (std::size (kTable));
+
+enum class Format { vst3, lv2 };
+
+std::string formatName (const testing::TestParamInfo<Format>& info) { return info.param == Format::vst3 ? "VST3" : "LV2"; }
+
+// JUCE's LV2 host only scans ~/.lv2 and the system folders: point HOME at a private
+// folder whose .lv2 holds just the freshly built bundle.
+void useTemporaryLv2Home()
+{
+    static const juce::File home = [] {
+        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvane-host-test-home");
+        dir.deleteRecursively();
+        dir.getChildFile (".lv2").createDirectory();
+        juce::File (ORVANE_LV2_BUNDLE).createSymbolicLink (dir.getChildFile (".lv2").getChildFile ("Orvane7.lv2"), true);
+        setenv ("HOME", dir.getFullPathName().toRawUTF8(), 1);
+        return dir;
+    }();
+    juce::ignoreUnused (home);
+}
+
+class HostedPlugin : public testing::TestWithParam<Format>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginFormat> makeFormat() const
+    {
+        if (GetParam() == Format::vst3)
+            return std::make_unique<juce::VST3PluginFormat>();
+        useTemporaryLv2Home();
+        return std::make_unique<juce::LV2PluginFormat>();
+    }
+
+    juce::String identifier() const { return GetParam() == Format::vst3 ? juce::String (ORVANE_VST3_BUNDLE) : juce::String (ORVANE_LV2_URI); }
+
+    juce::PluginDescription describe()
+    {
+        auto format = makeFormat();
+        juce::OwnedArray<juce::PluginDescription> types;
+        format->findAllTypesForFile (types, identifier());
+        if (types.isEmpty())
+            return {};
+        return *types[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
+    {
+        auto format = makeFormat();
+        juce::OwnedArray<juce::PluginDescription> types;
+        format->findAllTypesForFile (types, identifier());
+        if (types.isEmpty())
+            return nullptr;
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*types[0], rate, block, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
+    }
+
+    static juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& p, const char* name)
+    {
+        for (auto* param : p.getParameters())
+            if (param->getName (100) == name)
+                return param;
+        return nullptr;
+    }
+
+    static void setChoice (juce::AudioPluginInstance& p, const char* name, int index, int count)
+    {
+        auto* param = parameter (p, name);
+        ASSERT_NE (param, nullptr) << name;
+        param->setValueNotifyingHost (static_cast<float> (index) / static_cast<float> (count - 1));
+    }
+
+    static void process (juce::AudioPluginInstance& p, juce::AudioBuffer<float>& b)
+    {
+        juce::MidiBuffer midi;
+        p.processBlock (b, midi);
+    }
+};
+
+TEST_P (HostedPlugin, DescribesItselfAsAStereoMasteringEffect)
+{
+    const auto d = describe();
+    ASSERT_TRUE (d.name.isNotEmpty()) << "no plug-in found in " << identifier();
+    EXPECT_EQ (d.name, "Orvane 7");
+    EXPECT_EQ (d.version, "1.6.9");
+    EXPECT_FALSE (d.isInstrument);
+    if (GetParam() == Format::vst3)
+        EXPECT_TRUE (d.category.contains ("Mastering")) << d.category;
+    EXPECT_EQ (d.numInputChannels, 2);
+    EXPECT_EQ (d.numOutputChannels, 2);
+}
+
+TEST_P (HostedPlugin, ExposesItsParametersInOrderWithNamesAndDefaults)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    const auto& params = p->getParameters();
+    ASSERT_GE (params.size(), kOurParameters);
+    for (int i = 0; i < kOurParameters; ++i)
+    {
+        SCOPED_TRACE (kTable[i].id);
+        EXPECT_EQ (params[i]->getName (100), kTable[i].name);
+        EXPECT_NEAR (params[i]->getDefaultValue(), orvane::test::normalisedDefault (kTable[i]), 1e-4);
+    }
+    // Anything after ours comes from the wrapper (program and bypass), never from us.
+    for (int i = kOurParameters; i < params.size(); ++i)
+    {
+        const auto name = params[i]->getName (100);
+        EXPECT_TRUE (name.containsIgnoreCase ("bypass") || name.containsIgnoreCase ("program") || name.containsIgnoreCase ("freewheel") || name.containsIgnoreCase ("enabled")) << name;
+    }
+}
+
+TEST_P (HostedPlugin, AcceptsStereoAndMonoLayoutsOnly)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool ok; };
+    std::vector<Case> cases { { Set::stereo(), Set::stereo(), true }, { Set::mono(), Set::stereo(), false }, { Set::create5point1(), Set::create5point1(), false } };
+    if (GetParam() == Format::vst3)
+        cases.push_back ({ Set::mono(), Set::mono(), true });
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (p->checkBusesLayoutSupported (layout), c.ok) << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST_P (HostedPlugin, ReportsLatencyPerFactorThatMatchesTheMeasuredDelay)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    // Every stage off except the master switch, noise off: the chain is nearly linear.
+    for (auto* name : { "Input TX On", "Filter On", "Sub On", "HF On", "HFSC On", "Comp On", "EQ On", "Width On", "Output TX On", "Noise On" })
+        parameter (*p, name)->setValueNotifyingHost (0.0f);
+
+    std::vector<int> latencies;
+    for (int choice = 0; choice < 4; ++choice)
+    {
+        setChoice (*p, "Oversampling", choice, 4);
+        p->prepareToPlay (48000.0, 512);
+        const int latency = p->getLatencySamples();
+        EXPECT_GT (latency, 0) << "choice " << choice;
+        latencies.push_back (latency);
+
+        // A band-limited click well inside the audio band, after the pre-roll.
+        constexpr int length = 8192;
+        juce::AudioBuffer<float> signal (2, length);
+        signal.clear();
+        for (int i = -40; i <= 40; ++i)
+        {
+            const double x = i * 0.35;
+            const float v = static_cast<float> (0.3 * (i == 0 ? 1.0 : std::sin (x) / x) * (0.5 + 0.5 * std::cos (M_PI * i / 41.0)));
+            signal.setSample (0, 2000 + i, v);
+            signal.setSample (1, 2000 + i, v);
+        }
+        auto output = signal;
+        for (int start = 0; start < length; start += 512)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 512);
+            process (*p, block);
+        }
+        int bestLag = -1;
+        double best = -1.0;
+        for (int lag = 0; lag < 400; ++lag)
+        {
+            double sum = 0.0;
+            for (int i = 1800; i < 2200; ++i)
+                sum += signal.getSample (0, i) * output.getSample (0, i + lag);
+            if (sum > best)
+            {
+                best = sum;
+                bestLag = lag;
+            }
+        }
+        EXPECT_NEAR (bestLag, latency, 1) << "choice " << choice;
+        p->releaseResources();
+    }
+
+    // With the master switch off the chain adds no delay.
+    parameter (*p, "Input On")->setValueNotifyingHost (0.0f);
+    p->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (p->getLatencySamples(), 0);
+    std::cout << "[          ] latencies at 48 kHz, 2x..16x:";
+    for (int l : latencies)
+        std::cout << ' ' << l;
+    std::cout << std::endl;
+}
+
+TEST_P (HostedPlugin, ProcessesAudioAfterPrepare)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    p->prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> b (2, 256);
+    double energy = 0.0;
+    for (int k = 0; k < 50; ++k)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                b.setSample (ch, i, 0.3f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (i + k * 256) / 44100.0f));
+        process (*p, b);
+        if (k > 10)
+            energy += b.getRMSLevel (0, 0, 256);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (b.getSample (ch, i)));
+    }
+    EXPECT_GT (energy, 1.0);
+    p->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);
+
+TEST (HostedVst3, OutputsSilenceBeforePrepare)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, ORVANE_VST3_BUNDLE);
+    ASSERT_FALSE (types.isEmpty());
+    juce::String error;
+    auto p = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
+    ASSERT_NE (p, nullptr) << error;
+    // The host has activated processing but no audio has run yet: the first block
+    // must not carry anything unsettled.
+    juce::AudioBuffer<float> b (2, 256);
+    b.clear();
+    juce::MidiBuffer midi;
+    p->prepareToPlay (48000.0, 256);
+    p->processBlock (b, midi);
+    EXPECT_LT (b.getMagnitude (0, 256), 1e-3f);
+}
+} // namespace
