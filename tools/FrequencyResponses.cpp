@@ -243,6 +243,7 @@ struct Band
     const char* gainId;
     const char* frequencyId;
     enum Kind { lowShelf, bell, highShelf } kind;
+    double lowestHz, highestHz; // the stage's own limits, narrower than some parameter ranges
 };
 
 std::vector<double> relativeTo (const std::vector<double>& measured, const std::vector<double>& reference)
@@ -255,18 +256,20 @@ std::vector<double> relativeTo (const std::vector<double>& measured, const std::
 
 int measureEqualiser (Bench& bench, const std::vector<double>& hz, const std::vector<double>& reference, double rate)
 {
+    using orvane::circuits::EQSection;
     const Band bands[] = {
-        { "low", "eq-low-gain", "eq-low-freq", Band::lowShelf },
-        { "mid-low", "eq-midlow-gain", "eq-midlow-freq", Band::bell },
-        { "mid", "eq-mid-gain", "eq-mid-freq", Band::bell },
-        { "high", "eq-hi-gain", "eq-hi-freq", Band::highShelf },
+        { "low", "eq-low-gain", "eq-low-freq", Band::lowShelf, EQSection::kLowFrequencyMin, EQSection::kLowFrequencyMax },
+        { "mid-low", "eq-midlow-gain", "eq-midlow-freq", Band::bell, EQSection::kMidLowFrequencyMin, EQSection::kMidLowFrequencyMax },
+        { "mid", "eq-mid-gain", "eq-mid-freq", Band::bell, EQSection::kMidFrequencyMin, EQSection::kMidFrequencyMax },
+        { "high", "eq-hi-gain", "eq-hi-freq", Band::highShelf, EQSection::kHighFrequencyMin, EQSection::kHighFrequencyMax },
     };
     const char* models[] = { "SllAmok", "Pultey", "Maney", "Nevy" };
     int failures = 0;
 
     std::printf ("\nEqualiser: one band at a time at its default frequency, %.0f Hz host rate, -30 dBFS multisine.\n", rate);
     std::printf ("Bells: peak frequency and gain. Shelves: half-gain (corner) frequency and the plateau gain at the\n"
-                 "band's far end; the last column is the largest deviation anywhere (shelf overshoot).\n\n");
+                 "band's far end; the last column is the largest deviation anywhere (shelf overshoot). The set\n"
+                 "frequency is the parameter's default, limited to the stage's own range as the stage limits it.\n\n");
     std::printf ("| model | band | sharp | set Hz | set dB | measured Hz | measured dB | freq err %% | gain err dB | max dB @ Hz | check |\n");
     std::printf ("|---|---|---|---|---|---|---|---|---|---|---|\n");
 
@@ -280,7 +283,8 @@ int measureEqualiser (Bench& bench, const std::vector<double>& hz, const std::ve
                     bench.set ("eq-enable", 1.0f);
                     bench.set ("eq-sharp", sharp ? 1.0f : 0.0f);
                     bench.set (band.gainId, gain);
-                    const double setHz = bench.defaultValue (band.frequencyId);
+                    const double parameterHz = bench.defaultValue (band.frequencyId);
+                    const double setHz = std::clamp (parameterHz, band.lowestHz, band.highestHz);
                     const auto db = relativeTo (bench.measure(), reference);
 
                     double featureHz = 0.0, featureDb = 0.0;
