@@ -173,6 +173,9 @@ double AmokCompressorEngine::process (double& left, double& right)
     reductionRight = smoothedRight;
     reduction = std::max (reductionLeft, reductionRight);
 
+    if (! audioOutputUsed)
+        return reduction;
+
     const double sag = clampValue (clampValue (railFactor - 1.0, 0.0, 0.2) + sagOffset, 0.0, 0.32);
     cellLeft.setRailSag (sag);
     cellRight.setRailSag (sag);

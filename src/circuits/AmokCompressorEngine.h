@@ -50,6 +50,8 @@ public:
     void setLimiter (bool on) { limiter = on; }
     bool isLimiterOn() const { return limiter; }
     void setRailFactor (double factor) { railFactor = factor; }
+    // Off when the owner only reads the reductions: the audio path is then skipped.
+    void setAudioOutputUsed (bool used) { audioOutputUsed = used; }
     // hiss scale, rail-sag offset, even-order amount, wobble depth
     void setAge (double hissScale, double sagOffset, double evenOrder, double wobbleDepth);
 
@@ -76,6 +78,7 @@ private:
     double railFactor = 1.0;
     double sagOffset = 0.0;
     bool linked = true;
+    bool audioOutputUsed = true;
     bool limiter = true;
 };
 } // namespace orvane::circuits

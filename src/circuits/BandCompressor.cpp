@@ -11,6 +11,7 @@ namespace orvane::circuits
 {
 BandCompressor::BandCompressor (const Config& configuration) : config (configuration)
 {
+    engines.setAudioOutputUsed (false); // only the reductions steer the shelves
     model.setImmediately (CompressorEngineSet::sll);
     soft.setImmediately (true);
     postCompressor.setImmediately (false);

@@ -57,6 +57,13 @@ void CompressorEngineSet::setHiss (bool on)
     forEach ([on] (auto& e) { e.setHiss (on); });
 }
 
+void CompressorEngineSet::setAudioOutputUsed (bool used)
+{
+    sllEngine.setAudioOutputUsed (used);
+    nevyEngine.setAudioOutputUsed (used);
+    amokEngine.setAudioOutputUsed (used);
+}
+
 void CompressorEngineSet::setAge (double hissScale, double sagOffset, double evenOrder, double wobbleDepth)
 {
     forEach ([=] (auto& e) { e.setAge (hissScale, sagOffset, evenOrder, wobbleDepth); });

@@ -37,6 +37,9 @@ public:
     void setLink (bool on);
     void setHiss (bool on);
     void setLimiter (bool on) { amokEngine.setLimiter (on); }
+    // Off for owners that use only the reported reductions (the Maney engine always
+    // runs its audio path, which feeds its detector).
+    void setAudioOutputUsed (bool used);
     // hiss scale (e3), rail-sag offset (e12), even-order amount (e13), wobble depth (e14)
     void setAge (double hissScale, double sagOffset, double evenOrder, double wobbleDepth);
 

@@ -170,6 +170,9 @@ double NevyCompressorEngine::process (double& left, double& right)
     reductionRight = smoothedRight;
     reduction = std::max (reductionLeft, reductionRight);
 
+    if (! audioOutputUsed)
+        return reduction;
+
     // The generators run every sample, hiss or not, so the sequence never restarts.
     const double nLeft = noiseLeft.next();
     const double nRight = noiseRight.next();

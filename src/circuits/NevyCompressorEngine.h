@@ -45,6 +45,8 @@ public:
     void setLink (bool on) { linked = on; }
     void setHiss (bool on) { hiss = on; }
     void setRailFactor (double factor) { railFactor = factor; }
+    // Off when the owner only reads the reductions: the audio path is then skipped.
+    void setAudioOutputUsed (bool used) { audioOutputUsed = used; }
     // hiss scale, rail-sag offset, even-order amount, wobble depth (only the hiss scale applies here)
     void setAge (double hissScale, double sagOffset, double evenOrder, double wobbleDepth);
 
@@ -74,6 +76,7 @@ private:
     double asymmetry = 0.0;       // alpha
     double hissScale = 1.0;
     bool linked = true;
+    bool audioOutputUsed = true;
     bool hiss = true;
 };
 } // namespace orvane::circuits

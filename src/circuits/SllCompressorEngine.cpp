@@ -122,6 +122,9 @@ double SllCompressorEngine::process (double& left, double& right)
     reductionRight = smoothedRight;
     reduction = std::max (reductionLeft, reductionRight);
 
+    if (! audioOutputUsed)
+        return reduction;
+
     // A sagging rail (and age) makes the cell distort more.
     const double sag = clampValue (clampValue (railFactor - 1.0, 0.0, 0.2) + sagOffset, 0.0, 0.32);
     cellLeft.setRailSag (sag);

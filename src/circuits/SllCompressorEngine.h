@@ -40,6 +40,8 @@ public:
     void setLink (bool on) { linked = on; }
     void setHiss (bool on);
     void setRailFactor (double factor) { railFactor = factor; }
+    // Off when the owner only reads the reductions: the audio path is then skipped.
+    void setAudioOutputUsed (bool used) { audioOutputUsed = used; }
     // hiss scale, rail-sag offset, even-order amount, wobble depth
     void setAge (double hissScale, double sagOffset, double evenOrder, double wobbleDepth);
 
@@ -73,5 +75,6 @@ private:
     double railFactor = 1.0;
     double sagOffset = 0.0;
     bool linked = true;
+    bool audioOutputUsed = true;
 };
 } // namespace orvane::circuits

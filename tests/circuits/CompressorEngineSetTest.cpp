@@ -6,6 +6,7 @@
 #include <memory>
 
 using orvane::circuits::CompressorEngineSet;
+using orvane::circuits::SplitMix64;
 
 namespace
 {
@@ -118,7 +119,7 @@ TEST (CompressorEngineSetTest, ExtremeSettingsAndLoudNoiseStayFinite)
             set->setSoft (s.soft);
             set->setLink (s.linked);
             set->setAge (1.6, 0.12, 0.15, 0.2);
-            orvane::circuits::SplitMix64 random (9);
+            SplitMix64 random (9);
             for (int i = 0; i < 48000; ++i)
             {
                 double l = s.amplitude * random.bipolar(), r = s.amplitude * random.bipolar();
@@ -148,5 +149,25 @@ TEST (CompressorEngineSetTest, ToleranceMakesUnitsDifferButRepeatable)
     {
         EXPECT_EQ (run (1, model), run (1, model)) << kNames[model];
         EXPECT_NE (run (1, model), run (2, model)) << kNames[model];
+    }
+}
+
+TEST (CompressorEngineSetTest, SkippingTheAudioPathLeavesTheReductionsAlone)
+{
+    for (int model : kModels)
+    {
+        auto full = makeSet();
+        auto detectOnly = makeSet();
+        detectOnly->setAudioOutputUsed (false);
+        SplitMix64 random (21);
+        for (int i = 0; i < 48000; ++i)
+        {
+            const double x = (i / 4800 % 2 ? 0.9 : 0.05) * random.bipolar();
+            double l1 = x, r1 = -0.5 * x, l2 = x, r2 = -0.5 * x;
+            const double a = full->process (model, 1.02, l1, r1);
+            const double b = detectOnly->process (model, 1.02, l2, r2);
+            ASSERT_EQ (a, b) << kNames[model] << " sample " << i;
+            ASSERT_EQ (full->gainReductionRightDb (model), detectOnly->gainReductionRightDb (model));
+        }
     }
 }
