@@ -305,7 +305,7 @@ TEST_F (PresetFilesTest, ListingSortsByNameIgnoringCaseAndSearchesSubFolders)
         ASSERT_TRUE (folder.getChildFile (path).create().wasOk());
 
     EXPECT_EQ (fileNames (listPresetFolder (folder)),
-               "alpha.orv7preset, Beta.orv7preset, Delta.orv7preset, gamma.orv7preset");
+               juce::String ("alpha.orv7preset, Beta.orv7preset, Delta.orv7preset, gamma.orv7preset"));
     EXPECT_TRUE (listPresetFolder (temp["nowhere"]).isEmpty());
     EXPECT_TRUE (listPresetFolder (folder.getChildFile ("notes.txt")).isEmpty());
 }
@@ -326,7 +326,7 @@ TEST_F (PresetFilesTest, ListingFollowsLinksAndEndsOnLinkCycles)
     ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("linked"), true));
 
     EXPECT_EQ (fileNames (listPresetFolder (folder)),
-               "alpha.orv7preset, beta.orv7preset, gamma.orv7preset");
+               juce::String ("alpha.orv7preset, beta.orv7preset, gamma.orv7preset"));
 }
 #endif
 
