@@ -70,9 +70,10 @@ inline void scramble (juce::AudioProcessorValueTreeState& state)
     int index = 0;
     for (auto* p : state.processor.getParameters())
     {
-        const auto fallback = std::fmod (0.37f + 0.29f * static_cast<float> (index++), 1.0f);
-        const auto awayFromDefault = std::abs (fallback - p->getDefaultValue()) > 0.05f ? fallback : (p->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
-        p->setValueNotifyingHost (awayFromDefault);
+        const auto spread = std::fmod (0.37f + 0.29f * static_cast<float> (index++), 1.0f);
+        const auto defaultValue = p->getDefaultValue();
+        const auto farEnough = std::abs (spread - defaultValue) > 0.05f;
+        p->setValueNotifyingHost (farEnough ? spread : (defaultValue < 0.5f ? 1.0f : 0.0f));
     }
 }
 
