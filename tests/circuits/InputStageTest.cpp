@@ -128,6 +128,14 @@ TEST (InputStageTest, SlewLimitFollowsTheGainBandwidthAtTheDeviceRate)
     EXPECT_DOUBLE_EQ (stage->deviceRate(), 96000.0);
     EXPECT_NEAR (stage->slewLimitPerSample(), 9.057971014492754, 1e-12);
     EXPECT_EQ (stage->latency(), 0);
+
+    // A re-prepare at another rate keeps the bypass; the next full prepare's choice
+    // of internal factor ends it.
+    stage->prepare (48000.0, 16 * kBlock);
+    EXPECT_DOUBLE_EQ (stage->deviceRate(), 48000.0);
+    stage->setInternalOversampling (1);
+    EXPECT_DOUBLE_EQ (stage->deviceRate(), 96000.0);
+    EXPECT_GT (stage->latency(), 0);
 }
 
 TEST (InputStageTest, SilentInputGivesTheSettledDcOffsetNotTheDeviceIdle)
@@ -208,23 +216,34 @@ TEST (InputStageTest, GateOnlyActsOnTheTubeCircuit)
 TEST (InputStageTest, LatencyMatchesTheDelayOfTheWetPath)
 {
     const double rate = 96000.0;
+    const auto burst = [] (int i) {
+        const double t = (i - 512) / 96.0;
+        return 0.2 * std::exp (-t * t) * std::sin (2.0 * kPi * 4000.0 * i / 96000.0);
+    };
+
     for (int index : { 1, 2, 3, 4 })
     {
         auto stage = makeStage (0, rate, index);
         const int latency = stage->latency();
         EXPECT_GT (latency, 0) << "index " << index;
 
-        // A short tone burst: its envelope peak lands latency samples later.
+        // The lag at which the output best matches a short tone burst.
         const int length = 4096;
-        const auto out = run (*stage, length, [] (int i) {
-            const double t = (i - 512) / 96.0;
-            return 0.2 * std::exp (-t * t) * std::sin (2.0 * kPi * 4000.0 * i / 96000.0);
-        });
-        int peakAt = 0;
-        for (int i = 0; i < length; ++i)
-            if (std::abs (out[static_cast<size_t> (i)]) > std::abs (out[static_cast<size_t> (peakAt)]))
-                peakAt = i;
-        EXPECT_NEAR (peakAt, 512 + latency, 12) << "index " << index;
+        const auto out = run (*stage, length, burst);
+        int bestLag = 0;
+        double best = -1.0;
+        for (int lag = 0; lag < 256; ++lag)
+        {
+            double correlation = 0.0;
+            for (int i = 0; i + lag < length; ++i)
+                correlation += burst (i) * out[static_cast<size_t> (i + lag)];
+            if (correlation > best)
+            {
+                best = correlation;
+                bestLag = lag;
+            }
+        }
+        EXPECT_NEAR (bestLag, latency, 1) << "index " << index;
     }
 }
 
