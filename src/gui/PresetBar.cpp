@@ -1,14 +1,1210 @@
 #include "gui/PresetBar.h"
 
+#include "core/DebugLog.h"
+#include "core/SuppressionWindow.h"
+#include "gui/UiFont.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetFiles.h"
+#include "presets/PresetFolders.h"
+#include "presets/PresetTrees.h"
+
+#include <cmath>
+
 namespace orvane::gui
 {
-PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, PresetBarHooks h) : state (s), hooks (std::move (h))
+namespace
 {
-    juce::ignoreUnused (state);
+    int r (double v) { return juce::roundToInt (v); }
+
+    // A spacing of the bar's layout: the scaled value, or `floor` when the scaled value
+    // drops below `threshold` (so very small scales keep readable gaps).
+    int scaledGap (float scale, double units, int threshold, int floor)
+    {
+        const auto v = r (units * scale);
+        return v < threshold ? floor : v;
+    }
+
+    const juce::Colour kButtonColour { 0xFF2E3138 };
+    const juce::Colour kButtonOnColour { 0xFF3B3F47 };
+    const juce::Colour kButtonTextColour { 0xFFD8DBE0 };
+    const juce::Colour kOutlineColour { 0xFF505358 };
+    const juce::Colour kLabelColour { 0xFFEDEFF2 };
+    const juce::Colour kAmber { 0xFFE7B04D };
+    const juce::Colour kBlue { 0xFF3C6BA0 };
+    const juce::Colour kPillOffColour { 0xFF2E3138 };
+    const juce::Colour kDimText { 0xFF7A7D82 };
+    const juce::Colour kFailureText { 0xFFE0705A };
+
+    constexpr int kStatusTicks = 120; // how long a save failure stays in the name field (4 s at 30 Hz)
+
+    juce::Font uiFont (float height)
+    {
+        return juce::Font (uiFontName(), height, juce::Font::plain);
+    }
+
+    void styleTextButton (juce::TextButton& button)
+    {
+        button.setColour (juce::TextButton::buttonColourId, kButtonColour);
+        button.setColour (juce::TextButton::buttonOnColourId, kButtonOnColour);
+        button.setColour (juce::TextButton::textColourOffId, kButtonTextColour);
+        button.setColour (juce::TextButton::textColourOnId, kButtonTextColour);
+    }
+
+    // Black or white, whichever reads better on the fill.
+    juce::Colour textOn (juce::Colour fill)
+    {
+        const auto luminance = 0.299f * fill.getFloatRed() + 0.587f * fill.getFloatGreen() + 0.114f * fill.getFloatBlue();
+        return luminance > 0.55f ? juce::Colours::black : juce::Colours::white;
+    }
+
+    void drawPill (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour fill, juce::Colour outline,
+                   juce::Colour textColour, const juce::String& text, bool highlighted)
+    {
+        const auto body = bounds.reduced (2.0f);
+        g.setColour (highlighted ? fill.brighter (0.1f) : fill);
+        g.fillRoundedRectangle (body, body.getHeight() * 0.5f);
+
+        const auto edge = bounds.reduced (2.5f);
+        g.setColour (outline);
+        g.drawRoundedRectangle (edge, body.getHeight() * 0.5f, 1.0f);
+
+        auto fontHeight = r (0.42 * bounds.getHeight());
+        if (fontHeight < 10)
+            fontHeight = 9;
+        g.setColour (textColour);
+        g.setFont (uiFont (static_cast<float> (fontHeight)));
+        g.drawFittedText (text, bounds.toNearestInt(), juce::Justification::centred, 1);
+    }
+
+    struct PillSpec
+    {
+        const char* parameterId;
+        const char* onText;
+        const char* offText;
+        juce::uint32 onColour;
+        juce::uint32 offColour;
+    };
+
+    const PillSpec kNoisePill { "output-noise-enabled", "NOISE ON", "NOISE OFF", 0xFFE7B04D, 0xFF2E3138 };
+    const PillSpec kLinkPills[] = {
+        { "subcomp-link", "SUB COMP", "SUB COMP", 0xFF3C6BA0, 0xFF2E3138 },
+        { "hfcomp-link", "HF COMP", "HF COMP", 0xFF3C6BA0, 0xFF2E3138 },
+        { "hfsoftclip-link", "HF SOFTCLIP", "HF SOFTCLIP", 0xFF3C6BA0, 0xFF2E3138 },
+        { "compressor-link", "COMP", "COMP", 0xFF3C6BA0, 0xFF2E3138 },
+    };
+    const PillSpec kMainsPill { "output-mains-60hz", "MAINS: 60HZ", "MAINS: 50HZ", 0xFFE7B04D, 0xFF3C6BA0 };
+
+    const juce::uint32 kTerminationColours[] = { 0xFFE7B04D, 0xFF3C6BA0, 0xFF2E3138 };
+} // namespace
+
+//==============================================================================
+PresetBar::NamePanel::NamePanel (PresetBar& owner) : bar (owner)
+{
+    setComponentID ("name");
+    setRepaintsOnMouseActivity (true);
 }
 
+void PresetBar::NamePanel::paint (juce::Graphics& g)
+{
+    const auto area = getLocalBounds().toFloat().reduced (0.5f);
+    g.setColour (juce::Colour (isMouseOver (true) ? 0xFF35383E : 0xFF2A2D32));
+    g.fillRoundedRectangle (area, 3.0f);
+    g.setColour (kOutlineColour);
+    g.drawRoundedRectangle (area, 3.0f, 1.0f);
+
+    if (bar.renaming)
+        return;
+
+    const auto failed = bar.statusMessage.isNotEmpty();
+    const auto modified = bar.hooks.isPresetModified && bar.hooks.isPresetModified();
+    g.setColour (failed ? kFailureText : juce::Colour (modified ? 0xFFD8AA48 : 0xFFEDEFF2));
+    g.setFont (uiFont (static_cast<float> (juce::jmax (1, r (15.0 * bar.scale)))));
+    g.drawFittedText (failed ? bar.statusMessage : bar.displayedPresetName(), getLocalBounds().reduced (8, 0),
+                      juce::Justification::centredLeft, 1);
+}
+
+void PresetBar::NamePanel::mouseDown (const juce::MouseEvent&)
+{
+    // Remember what this press finds before anything reacts to it: a press that ends
+    // store mode, or that lands while the menu is open (and so closes it), must not
+    // open the menu again on release.
+    pressedInStoreMode = bar.storeMode;
+    pressedWithMenuOpen = bar.popupOpen;
+}
+
+void PresetBar::NamePanel::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.getNumberOfClicks() != 1 || bar.renaming)
+        return;
+
+    if (pressedInStoreMode || bar.storeMode)
+    {
+        bar.exitStoreMode();
+        return;
+    }
+
+    if (pressedWithMenuOpen)
+        return;
+
+    bar.statusMessage.clear();
+    bar.showPresetPopup();
+}
+
+void PresetBar::NamePanel::mouseDoubleClick (const juce::MouseEvent&)
+{
+    bar.beginInlineRename();
+}
+
+//==============================================================================
+PresetBar::HeartButton::HeartButton (PresetBar& owner) : juce::Button ("Heart"), bar (owner)
+{
+    setComponentID ("heart");
+}
+
+void PresetBar::HeartButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto box = getLocalBounds().toFloat().reduced (2.0f);
+    g.setColour (kButtonColour);
+    g.fillRoundedRectangle (box, 3.0f);
+    if (highlighted || down)
+    {
+        g.setColour (kButtonOnColour);
+        g.fillRoundedRectangle (box, 3.0f);
+    }
+    g.setColour (kOutlineColour);
+    g.drawRoundedRectangle (box, 3.0f, 1.0f);
+
+    const auto hw = juce::jmax (static_cast<float> (getWidth()) - 14.0f, 0.0f);
+    const auto hh = juce::jmax (static_cast<float> (getHeight()) - 14.0f, 0.0f);
+    const auto l = 7.0f + hw * 0.5f;
+    const auto top = 7.0f;
+
+    juce::Path heart;
+    heart.startNewSubPath (l, top + 0.92f * hh);
+    heart.cubicTo (l - 0.672f * hw, top + 0.6f * hh, l - 0.588f * hw, top - 0.1f * hh, l, top + 0.35f * hh);
+    heart.cubicTo (l + 0.588f * hw, top - 0.1f * hh, l + 0.672f * hw, top + 0.6f * hh, l, top + 0.92f * hh);
+    heart.closeSubPath();
+
+    if (bar.storeMode)
+    {
+        g.setColour (kAmber);
+        g.fillPath (heart);
+        g.setColour (kAmber.darker (0.3f));
+        g.strokePath (heart, juce::PathStrokeType (1.4f));
+    }
+    else
+    {
+        g.setColour (juce::Colour (0xFF9B9EA3));
+        g.strokePath (heart, juce::PathStrokeType (1.6f));
+    }
+}
+
+//==============================================================================
+PresetBar::SlotButton::SlotButton (PresetBar& owner, int slotNumber)
+    : juce::Button (juce::String (slotNumber)), bar (owner), slot (slotNumber)
+{
+    setComponentID ("slot" + juce::String (slotNumber));
+}
+
+void PresetBar::SlotButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto view = bar.hooks.getFavouriteSlot ? bar.hooks.getFavouriteSlot (slot) : FavouriteSlotView {};
+
+    const auto box = getLocalBounds().toFloat().reduced (2.0f);
+    auto fill = juce::Colour (view.occupied ? 0xFF33383F : 0xFF23252A);
+    if (highlighted || down)
+        fill = fill.brighter (0.1f);
+    g.setColour (fill);
+    g.fillRoundedRectangle (box, 3.0f);
+
+    const auto edge = getLocalBounds().toFloat().reduced (2.5f);
+    if (bar.storeMode)
+    {
+        const auto alpha = 0.625 + 0.275 * std::sin (juce::MathConstants<double>::twoPi * bar.pulsePhase);
+        g.setColour (kAmber.withAlpha (static_cast<float> (alpha)));
+        g.drawRoundedRectangle (edge, 3.0f, 2.0f);
+    }
+    else
+    {
+        g.setColour (kOutlineColour);
+        g.drawRoundedRectangle (edge, 3.0f, 1.0f);
+    }
+
+    auto fontHeight = r (0.55 * getHeight());
+    if (fontHeight < 10)
+        fontHeight = 9;
+    g.setColour (juce::Colour (view.occupied ? 0xFFD8DBE0 : 0xFF7A7D82));
+    g.setFont (uiFont (static_cast<float> (fontHeight)));
+    g.drawFittedText (juce::String (slot), getLocalBounds(), juce::Justification::centred, 1);
+}
+
+//==============================================================================
+PresetBar::PillToggle::PillToggle (const juce::String& on, const juce::String& off, juce::Colour onC, juce::Colour offC,
+                                   bool two)
+    : juce::Button (on), onText (on), offText (off), onColour (onC), offColour (offC), twoColour (two)
+{
+    setClickingTogglesState (true);
+}
+
+void PresetBar::PillToggle::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto on = getToggleState();
+    juce::Colour fill, outline, ink;
+
+    if (twoColour)
+    {
+        const auto colour = on ? onColour : offColour;
+        fill = colour.withMultipliedAlpha (0.85f);
+        outline = colour;
+        ink = textOn (fill);
+    }
+    else if (on)
+    {
+        fill = onColour.withMultipliedAlpha (0.85f);
+        outline = onColour;
+        ink = textOn (fill);
+    }
+    else
+    {
+        fill = kPillOffColour;
+        outline = kOutlineColour;
+        ink = kDimText;
+    }
+
+    drawPill (g, getLocalBounds().toFloat(), fill, outline, ink, on ? onText : offText, highlighted || down);
+}
+
+//==============================================================================
+PresetBar::ChoicePill::ChoicePill (juce::AudioProcessorValueTreeState& s, const juce::String& id)
+    : juce::Button ("OHM"), state (s), parameterId (id)
+{
+    setComponentID (id);
+    parameter = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id));
+    if (parameter != nullptr)
+    {
+        choiceIndex.store (juce::roundToInt (state.getRawParameterValue (id)->load()));
+        state.addParameterListener (id, this);
+    }
+}
+
+PresetBar::ChoicePill::~ChoicePill()
+{
+    if (parameter != nullptr)
+        state.removeParameterListener (parameterId, this);
+}
+
+void PresetBar::ChoicePill::parameterChanged (const juce::String&, float newValue)
+{
+    // Host automation calls this on the audio thread: there only note the change, the
+    // bar's timer repaints.
+    choiceIndex.store (juce::roundToInt (newValue));
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        repaint();
+    else
+        repaintPending.store (true);
+}
+
+void PresetBar::ChoicePill::refreshIfChanged()
+{
+    if (repaintPending.exchange (false))
+        repaint();
+}
+
+void PresetBar::ChoicePill::clicked()
+{
+    if (parameter == nullptr || parameter->choices.size() < 2)
+        return;
+    const auto count = parameter->choices.size();
+    const auto next = (juce::jlimit (0, count - 1, choiceIndex.load()) + 1) % count;
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (next)));
+    parameter->endChangeGesture();
+}
+
+void PresetBar::ChoicePill::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto index = choiceIndex.load();
+    const auto inRange = index >= 0 && index < static_cast<int> (std::size (kTerminationColours));
+    const auto colour = juce::Colour (inRange ? kTerminationColours[index] : 0xFFE7B04D);
+
+    juce::String choiceName;
+    if (parameter != nullptr && index >= 0 && index < parameter->choices.size())
+        choiceName = parameter->choices[index];
+
+    if (colour == kPillOffColour)
+        drawPill (g, getLocalBounds().toFloat(), kPillOffColour, kOutlineColour, kDimText, "OHM: " + choiceName,
+                  highlighted || down);
+    else
+        drawPill (g, getLocalBounds().toFloat(), colour.withMultipliedAlpha (0.85f), colour,
+                  textOn (colour.withMultipliedAlpha (0.85f)), "OHM: " + choiceName, highlighted || down);
+}
+
+//==============================================================================
+PresetBar::UserPresetItem::UserPresetItem (PresetBar& owner, const juce::String& name, const juce::File& f, float s)
+    : juce::PopupMenu::CustomComponent (false), bar (&owner), presetName (name), file (f), scale (s)
+{
+}
+
+void PresetBar::UserPresetItem::getIdealSize (int& idealWidth, int& idealHeight)
+{
+    idealWidth = juce::jmax (r (260.0 * scale), 1);
+    idealHeight = juce::jmax (r (24.0 * scale), 1);
+}
+
+juce::Rectangle<int> PresetBar::UserPresetItem::getDeleteArea() const
+{
+    const auto margin = juce::jmax (r (10.0 * scale), 1);
+    auto row = getLocalBounds();
+    row.removeFromLeft (juce::jmin (margin, row.getWidth()));
+    row.removeFromLeft (juce::jmin (juce::jmax (r (14.0 * scale), 1), row.getWidth()));
+    return row.removeFromRight (juce::jmin (juce::jmax (r (22.0 * scale), 1), row.getWidth()));
+}
+
+void PresetBar::UserPresetItem::paint (juce::Graphics& g)
+{
+    auto& lf = getLookAndFeel();
+    if (isItemHighlighted())
+    {
+        g.setColour (lf.findColour (juce::PopupMenu::highlightedBackgroundColourId));
+        g.fillRect (getLocalBounds());
+    }
+    const auto textColour = lf.findColour (isItemHighlighted() ? juce::PopupMenu::highlightedTextColourId
+                                                               : juce::PopupMenu::textColourId);
+
+    const auto margin = juce::jmax (r (10.0 * scale), 1);
+    auto row = getLocalBounds();
+    row.removeFromLeft (juce::jmin (margin, row.getWidth()));
+    const auto tick = row.removeFromLeft (juce::jmin (juce::jmax (r (14.0 * scale), 1), row.getWidth()));
+    const auto deleteArea = getDeleteArea();
+    row.setRight (deleteArea.getX());
+
+    g.setColour (textColour);
+    if (const auto* menuItem = getItem(); menuItem != nullptr && menuItem->isTicked)
+    {
+        const auto x = static_cast<float> (tick.getX());
+        const auto cy = static_cast<float> (tick.getCentreY());
+        juce::Path check;
+        check.startNewSubPath (x + 2.0f, cy);
+        check.lineTo (x + 6.0f, cy + 4.0f);
+        check.lineTo (x + 12.0f, cy - 4.0f);
+        g.strokePath (check, juce::PathStrokeType (juce::jmax (1.6f * scale, 1.0f)));
+    }
+
+    g.setFont (uiFont (static_cast<float> (juce::jmax (r (13.0 * scale), 10))));
+    g.drawFittedText (presetName, row.withTrimmedRight (2), juce::Justification::centredLeft, 1);
+
+    // The cross, in a square centred in the delete area.
+    auto inset = juce::jmax (r (3.0 * scale), 1);
+    if (inset < 3)
+        inset = juce::jmax (inset, 2);
+    const auto side = juce::jmin (deleteArea.getWidth(), deleteArea.getHeight());
+    const auto cross = deleteArea.withSizeKeepingCentre (side, side).reduced (inset).toFloat();
+    g.setColour (juce::Colour (pointerOverDelete ? 0xFFD8DBE0 : 0xFF8A8C90));
+    const auto thickness = juce::jmax (1.4f * scale, 1.0f);
+    g.drawLine ({ cross.getTopLeft(), cross.getBottomRight() }, thickness);
+    g.drawLine ({ cross.getBottomLeft(), cross.getTopRight() }, thickness);
+}
+
+void PresetBar::UserPresetItem::mouseMove (const juce::MouseEvent& e)
+{
+    const auto over = getDeleteArea().contains (e.getPosition());
+    if (over != pointerOverDelete)
+    {
+        pointerOverDelete = over;
+        repaint();
+    }
+}
+
+void PresetBar::UserPresetItem::mouseExit (const juce::MouseEvent&)
+{
+    if (pointerOverDelete)
+    {
+        pointerOverDelete = false;
+        repaint();
+    }
+}
+
+void PresetBar::UserPresetItem::mouseUp (const juce::MouseEvent& e)
+{
+    if (getLocalBounds().contains (e.getPosition()))
+        releasedAt (e.getPosition());
+}
+
+void PresetBar::UserPresetItem::releasedAt (juce::Point<int> position)
+{
+    const auto deleteArea = getDeleteArea();
+    if (deleteArea.contains (position))
+    {
+        if (bar != nullptr)
+            bar->showDeleteConfirmation (file, localAreaToGlobal (deleteArea));
+        return;
+    }
+    triggerMenuItem();
+}
+
+//==============================================================================
+PresetBar::DeleteConfirmPopup::DeleteConfirmPopup (const juce::File& f, float scale) : file (f)
+{
+    message.setText ("Remove this user preset?", juce::dontSendNotification);
+    message.setColour (juce::Label::textColourId, kLabelColour);
+    message.setJustificationType (juce::Justification::centredLeft);
+    message.setFont (uiFont (static_cast<float> (juce::jmax (1, r (15.0 * scale)))));
+    message.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (message);
+
+    for (auto* button : { &yesButton, &noButton })
+    {
+        styleTextButton (*button);
+        addAndMakeVisible (*button);
+    }
+    yesButton.onClick = [this] { if (onYes) onYes(); };
+    noButton.onClick = [this] { if (onNo) onNo(); };
+}
+
+void PresetBar::DeleteConfirmPopup::paint (juce::Graphics& g)
+{
+    const auto area = getLocalBounds().toFloat().reduced (0.5f);
+    g.setColour (juce::Colour (0xFF23252A));
+    g.fillRoundedRectangle (area, 3.0f);
+    g.setColour (kOutlineColour);
+    g.drawRoundedRectangle (area, 3.0f, 1.0f);
+}
+
+void PresetBar::DeleteConfirmPopup::resized()
+{
+    const auto h = getHeight();
+    const auto w = getWidth();
+    const auto innerHeight = juce::jmax (h - 16, 0);
+    const auto buttonHeight = juce::jmin (innerHeight, 28);
+    const auto buttonTop = 8 + innerHeight - buttonHeight;
+    const auto innerWidth = juce::jmax (w - 20, 0);
+
+    const auto yesWidth = juce::jmin (innerWidth, 60);
+    const auto yesX = 10 + innerWidth - yesWidth;
+    yesButton.setBounds (yesX, buttonTop, yesWidth, buttonHeight);
+
+    const auto spare = innerWidth - yesWidth;
+    const auto gap = juce::jmin (6, spare);
+    const auto noWidth = juce::jmax (0, juce::jmin (spare - gap, 60));
+    noButton.setBounds (yesX - gap - noWidth, buttonTop, noWidth, buttonHeight);
+
+    message.setBounds (10, 8, innerWidth, juce::jmax (0, innerHeight - buttonHeight));
+}
+
+//==============================================================================
+PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, PresetBarHooks h)
+    : state (s), hooks (std::move (h)), terminationPill (s, "output-termination"),
+      userFolder (presets::userPresetFolder())
+{
+    addAndMakeVisible (namePanel);
+
+    saveButton.setComponentID ("save");
+    saveAsButton.setComponentID ("saveAs");
+    loadButton.setComponentID ("load");
+    for (auto* button : { &saveButton, &saveAsButton, &loadButton })
+    {
+        styleTextButton (*button);
+        addAndMakeVisible (*button);
+    }
+    saveButton.onClick = [this] { handleSavePressed(); };
+    saveAsButton.onClick = [this] { handleSaveAsPressed(); };
+    loadButton.onClick = [this] { handleLoadPressed(); };
+
+    heartButton.onClick = [this]
+    {
+        if (storeMode)
+            exitStoreMode();
+        else
+            enterStoreMode();
+    };
+    addAndMakeVisible (heartButton);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto slot = i + 1;
+        slotButtons[static_cast<size_t> (i)] = std::make_unique<SlotButton> (*this, slot);
+        auto& button = *slotButtons[static_cast<size_t> (i)];
+        button.onClick = [this, slot]
+        {
+            if (storeMode)
+            {
+                storeFavourite (slot);
+                exitStoreMode();
+            }
+            else
+            {
+                loadFavourite (slot);
+            }
+        };
+        addAndMakeVisible (button);
+    }
+
+    const auto makePill = [this] (const PillSpec& spec, bool twoColour, std::unique_ptr<PillToggle>& pill,
+                                  std::unique_ptr<juce::ButtonParameterAttachment>& attachment)
+    {
+        pill = std::make_unique<PillToggle> (spec.onText, spec.offText, juce::Colour (spec.onColour),
+                                             juce::Colour (spec.offColour), twoColour);
+        pill->setComponentID (spec.parameterId);
+        if (auto* parameter = state.getParameter (spec.parameterId))
+            attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, *pill);
+        addAndMakeVisible (*pill);
+    };
+
+    makePill (kNoisePill, false, noisePill, noiseAttachment);
+    for (size_t i = 0; i < linkPills.size(); ++i)
+        makePill (kLinkPills[i], false, linkPills[i], linkAttachments[i]);
+    makePill (kMainsPill, true, mainsPill, mainsAttachment);
+    addAndMakeVisible (terminationPill);
+
+    linkLabel.setComponentID ("linkLabel");
+    linkLabel.setColour (juce::Label::textColourId, kLabelColour);
+    linkLabel.setJustificationType (juce::Justification::centredRight);
+    linkLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (linkLabel);
+
+    shownModified = hooks.isPresetModified && hooks.isPresetModified();
+    setInterceptsMouseClicks (true, true);
+    startTimerHz (30);
+}
+
+PresetBar::~PresetBar()
+{
+    stopTimer();
+    if (listenedTopLevel != nullptr)
+        listenedTopLevel->removeMouseListener (this);
+
+    // The dialogs and menus outlive nothing of ours: their callbacks hold safe pointers,
+    // and the windows themselves are closed here.
+    if (saveAsWindow != nullptr)
+        saveAsWindow->exitModalState (0);
+    if (deleteConfirmation != nullptr)
+    {
+        deleteConfirmation->exitModalState (0);
+        deleteConfirmation.reset();
+    }
+    renameEditor.reset();
+    fileChooser.reset();
+}
+
+//==============================================================================
 void PresetBar::setScale (float newScale)
 {
+    newScale = juce::jlimit (0.6f, 2.4f, newScale);
+    if (std::abs (newScale - scale) < 0.005f)
+        return;
     scale = newScale;
+    resized();
+    repaint();
+}
+
+juce::String PresetBar::displayedPresetName() const
+{
+    auto name = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
+    if (name.isEmpty())
+        name = "Default";
+    if (hooks.isPresetModified && hooks.isPresetModified())
+        name << " *";
+    return name;
+}
+
+//==============================================================================
+void PresetBar::paint (juce::Graphics& g)
+{
+    const auto area = getLocalBounds().toFloat();
+    g.setColour (juce::Colour (0xDC1A1C1F));
+    g.fillRoundedRectangle (area, 4.0f);
+
+    const auto edge = juce::Rectangle<float> (0.5f, 0.5f, juce::jmax (area.getWidth() - 1.0f, 0.0f),
+                                              juce::jmax (area.getHeight() - 1.0f, 0.0f));
+    g.setColour (juce::Colour (0xFF3A3D42));
+    g.drawRoundedRectangle (edge, 4.0f, 1.0f);
+}
+
+void PresetBar::resized()
+{
+    const auto s = scale;
+    const auto margin = scaledGap (s, 4, 5, 4);
+    const auto smallGap = scaledGap (s, 2, 3, 2);
+    const auto wideGap = scaledGap (s, 8, 5, 4);
+    const auto extraGap = scaledGap (s, 14, 9, 8);
+    const auto nameGap = scaledGap (s, 6, 5, 4);
+
+    const auto c = juce::jmax (getHeight() - 2 * margin, 0);
+    const auto nameWidth = juce::jmax (6 * c, r (160.0 * s));
+    const auto saveWidth = juce::jmax (c, r (52.0 * s));
+    const auto saveAsWidth = juce::jmax (c, r (60.0 * s));
+    const auto labelWidth = juce::jmax (2 * c, r (64.0 * s));
+    const auto linkWidth = juce::jmax (c, r (72.0 * s));
+    const auto wideWidth = juce::jmax (c, r (92.0 * s));
+    const auto noiseWidth = juce::jmax (c, r (80.0 * s));
+    const auto terminationWidth = juce::jmax (c, r (84.0 * s));
+
+    struct Placement
+    {
+        juce::Component* component;
+        int width;
+        int gapBefore;
+    };
+    std::vector<Placement> row {
+        { &namePanel, nameWidth, 0 },
+        { &saveButton, saveWidth, nameGap },
+        { &saveAsButton, saveAsWidth, smallGap },
+        { &loadButton, saveWidth, smallGap },
+        { &heartButton, c, wideGap },
+    };
+    for (size_t i = 0; i < slotButtons.size(); ++i)
+        row.push_back ({ slotButtons[i].get(), c, smallGap });
+    row.push_back ({ &linkLabel, labelWidth, wideGap });
+    row.push_back ({ linkPills[0].get(), linkWidth, smallGap });
+    row.push_back ({ linkPills[1].get(), linkWidth, smallGap });
+    row.push_back ({ linkPills[2].get(), wideWidth, smallGap });
+    row.push_back ({ linkPills[3].get(), linkWidth, smallGap });
+    row.push_back ({ noisePill.get(), noiseWidth, extraGap });
+    row.push_back ({ mainsPill.get(), wideWidth, extraGap });
+    row.push_back ({ &terminationPill, terminationWidth, smallGap });
+
+    int rowWidth = 0;
+    for (const auto& p : row)
+        rowWidth += p.gapBefore + p.width;
+
+    auto x = margin + juce::jmax (0, (juce::jmax (getWidth() - 2 * margin, 0) - rowWidth) / 2);
+    for (const auto& p : row)
+    {
+        x += p.gapBefore;
+        p.component->setBounds (x, margin, p.width, c);
+        x += p.width;
+    }
+
+    auto labelFont = r (0.55 * c);
+    if (labelFont < 12)
+        labelFont = 11;
+    linkLabel.setFont (uiFont (static_cast<float> (labelFont)));
+
+    if (renameEditor != nullptr)
+    {
+        const auto b = namePanel.getBounds();
+        renameEditor->setBounds (b.getX() + 4, b.getY() + 3, juce::jmax (b.getWidth() - 8, 0), juce::jmax (b.getHeight() - 6, 0));
+    }
+}
+
+void PresetBar::mouseDown (const juce::MouseEvent& e)
+{
+    // Only heard while store mode listens to the whole window: a press anywhere but the
+    // heart and the slots ends store mode.
+    if (! storeMode)
+        return;
+
+    if (auto* origin = e.originalComponent)
+    {
+        if (origin == &heartButton || heartButton.isParentOf (origin))
+            return;
+        for (auto& slot : slotButtons)
+            if (origin == slot.get() || slot->isParentOf (origin))
+                return;
+    }
+    exitStoreMode();
+}
+
+void PresetBar::timerCallback()
+{
+    const auto modified = hooks.isPresetModified && hooks.isPresetModified();
+    if (modified != shownModified)
+    {
+        shownModified = modified;
+        namePanel.repaint();
+    }
+
+    if (storeMode)
+    {
+        pulsePhase += 1.0 / 42.0;
+        if (pulsePhase >= 1.0)
+            pulsePhase -= 1.0;
+        repaintSlots();
+    }
+
+    terminationPill.refreshIfChanged();
+
+    if (statusTicksLeft > 0 && --statusTicksLeft == 0)
+    {
+        statusMessage.clear();
+        namePanel.repaint();
+    }
+}
+
+void PresetBar::repaintSlots()
+{
+    for (auto& slot : slotButtons)
+        slot->repaint();
+}
+
+void PresetBar::clearShownModified()
+{
+    shownModified = false;
+    namePanel.repaint();
+}
+
+//==============================================================================
+void PresetBar::rebuildPresetList()
+{
+    presetList.clear();
+
+    const auto& programs = presets::programList();
+    for (size_t i = 0; i < programs.size(); ++i)
+        presetList.push_back ({ programs[i].name, {}, static_cast<int> (i), true });
+
+    for (const auto& file : presets::listPresetFolder (userFolder))
+    {
+        auto name = presets::readPresetInfo (file).name;
+        if (name.isEmpty())
+            name = file.getFileNameWithoutExtension();
+        presetList.push_back ({ name, file, -1, false });
+    }
+}
+
+void PresetBar::showPresetPopup()
+{
+    rebuildPresetList();
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+
+    const auto currentName = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
+    const auto currentSource = hooks.getLastPresetSource ? hooks.getLastPresetSource() : juce::String();
+
+    bool userHeader = false;
+    for (size_t i = 0; i < presetList.size(); ++i)
+    {
+        const auto& entry = presetList[i];
+        if (entry.factory)
+            continue;
+        if (! userHeader)
+        {
+            menu.addSectionHeader ("User");
+            userHeader = true;
+        }
+        juce::PopupMenu::Item item (entry.name);
+        item.itemID = static_cast<int> (i) + 1;
+        item.isTicked = entry.name == currentName && currentSource == "user";
+        item.customComponent = new UserPresetItem (*this, entry.name, entry.file, scale);
+        menu.addItem (std::move (item));
+    }
+
+    bool factoryHeader = false;
+    for (size_t i = 0; i < presetList.size(); ++i)
+    {
+        const auto& entry = presetList[i];
+        if (! entry.factory)
+            continue;
+        if (! factoryHeader)
+        {
+            menu.addSectionHeader ("Factory");
+            factoryHeader = true;
+        }
+        menu.addItem (static_cast<int> (i) + 1, entry.name, true, entry.name == currentName && currentSource == "factory");
+    }
+
+    if (presetList.empty())
+    {
+        // A disabled placeholder; its ID lies outside the list so it can never load anything
+        // (JUCE reserves 0 for "nothing chosen").
+        juce::PopupMenu::Item placeholder ("(no presets found)");
+        placeholder.itemID = 1;
+        placeholder.isEnabled = false;
+        menu.addItem (std::move (placeholder));
+    }
+
+    // Placed by screen area rather than attached to the name panel: an attached menu
+    // swallows the press that closes it, which would make a double-click on the name
+    // (rename) impossible once the first click has opened the menu.
+    auto options = juce::PopupMenu::Options()
+                       .withParentComponent (getParentComponent())
+                       .withTargetScreenArea (namePanel.getScreenBounds())
+                       .withMinimumWidth (juce::jmax (namePanel.getWidth(), r (260.0 * scale)));
+
+    popupOpen = true;
+    const auto generation = ++menuGeneration;
+    menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<PresetBar> (this), entries = presetList,
+                                  generation] (int result)
+    {
+        if (safeThis == nullptr)
+            return;
+        if (generation == safeThis->menuGeneration)
+            safeThis->popupOpen = false;
+        if (result <= 0 || result > static_cast<int> (entries.size()))
+            return;
+        const auto& entry = entries[static_cast<size_t> (result - 1)];
+        if (entry.factory)
+            safeThis->loadFactoryPreset (entry.factoryIndex, entry.name);
+        else
+            safeThis->loadUserPreset (entry.file);
+    });
+}
+
+//==============================================================================
+void PresetBar::showDeleteConfirmation (const juce::File& file, juce::Rectangle<int> deleteAreaOnScreen)
+{
+    closeDeleteConfirmation();
+
+    deleteConfirmation = std::make_unique<DeleteConfirmPopup> (file, scale);
+    auto& popup = *deleteConfirmation;
+    const juce::Component::SafePointer<PresetBar> safeThis (this);
+    popup.onYes = [safeThis, file]
+    {
+        if (safeThis != nullptr)
+            safeThis->deleteUserPresetFile (file);
+    };
+    popup.onNo = [safeThis]
+    {
+        if (safeThis != nullptr)
+            safeThis->closeDeleteConfirmation();
+    };
+
+    auto userArea = deleteAreaOnScreen;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (deleteAreaOnScreen))
+        userArea = display->userArea;
+
+    popup.setBounds (deleteConfirmationBounds (deleteAreaOnScreen, scale, userArea));
+    popup.setAlwaysOnTop (true);
+    popup.addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
+    popup.setVisible (true);
+    popup.toFront (true);
+    popup.enterModalState (true, nullptr, false);
+}
+
+juce::Rectangle<int> PresetBar::deleteConfirmationBounds (juce::Rectangle<int> deleteArea, float scale,
+                                                          juce::Rectangle<int> userArea)
+{
+    auto w = r (240.0 * scale);
+    if (w <= 200)
+        w = 200;
+    auto h = r (76.0 * scale);
+    if (h <= 60)
+        h = 60;
+    const juce::Rectangle<int> wanted (deleteArea.getRight() - w, deleteArea.getBottom() + 4, w, h);
+    return wanted.constrainedWithin (userArea.reduced (4));
+}
+
+void PresetBar::closeDeleteConfirmation()
+{
+    if (deleteConfirmation == nullptr)
+        return;
+
+    // Often called from the popup's own button, inside its window's mouse handling: hide
+    // it now; its window and the component go once that click has been handled.
+    std::shared_ptr<DeleteConfirmPopup> closing (deleteConfirmation.release());
+    closing->exitModalState (0);
+    closing->setVisible (false);
+    juce::MessageManager::callAsync ([closing] {});
+}
+
+void PresetBar::deleteUserPresetFile (const juce::File& file)
+{
+    if (file.existsAsFile())
+        file.deleteFile();
+
+    rebuildPresetList();
+    namePanel.repaint();
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PresetBar> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->showPresetPopup();
+    });
+    closeDeleteConfirmation();
+}
+
+//==============================================================================
+void PresetBar::beginInlineRename()
+{
+    if (renaming)
+        return;
+
+    renaming = true;
+    renameEditor = std::make_unique<juce::TextEditor>();
+    auto& editor = *renameEditor;
+    editor.setFont (uiFont (static_cast<float> (juce::jmax (1, r (15.0 * scale)))));
+    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF2A2D32));
+    editor.setColour (juce::TextEditor::textColourId, kLabelColour);
+    editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xFF4C76A8));
+    editor.setColour (juce::TextEditor::outlineColourId, kOutlineColour);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xFF6C9CDC));
+    editor.setIndents (6, 3);
+    editor.setBorder ({});
+    editor.setText (hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String ("Default"), false);
+    editor.selectAll();
+    editor.onReturnKey = [this] { commitInlineRename(); };
+    editor.onEscapeKey = [this] { cancelInlineRename(); };
+    editor.onFocusLost = [this] { cancelInlineRename(); };
+
+    addAndMakeVisible (editor);
+    resized();
+    editor.grabKeyboardFocus();
+    namePanel.repaint();
+}
+
+void PresetBar::commitInlineRename()
+{
+    if (! renaming || renameEditor == nullptr)
+        return;
+
+    const auto text = renameEditor->getText().trim();
+    renaming = false;
+    retireRenameEditor();
+
+    if (text.isNotEmpty())
+    {
+        // The name no longer names a saved preset, so the settings count as modified.
+        if (hooks.setLastPresetName)
+            hooks.setLastPresetName (text);
+        if (hooks.setPresetModified)
+            hooks.setPresetModified (true);
+    }
+    namePanel.repaint();
+}
+
+void PresetBar::cancelInlineRename()
+{
+    if (! renaming)
+        return;
+    renaming = false;
+    retireRenameEditor();
+    namePanel.repaint();
+}
+
+void PresetBar::retireRenameEditor()
+{
+    // Runs inside the editor's own key or focus callback: take it off screen now and
+    // delete it only after that callback has returned.
+    if (renameEditor == nullptr)
+        return;
+    std::shared_ptr<juce::TextEditor> retired (renameEditor.release());
+    removeChildComponent (retired.get());
+    juce::MessageManager::callAsync ([retired] {});
+}
+
+//==============================================================================
+bool PresetBar::saveUnder (const juce::String& name)
+{
+    const auto file = presets::saveUserPreset (name, {}, state, {}, userFolder);
+    if (file == juce::File())
+    {
+        showSaveFailure (name);
+        return false;
+    }
+    statusMessage.clear();
+    statusTicksLeft = 0;
+    return true;
+}
+
+void PresetBar::showSaveFailure (const juce::String& name)
+{
+    statusMessage = "Could not save \"" + name + "\"";
+    statusTicksLeft = kStatusTicks;
+    namePanel.repaint();
+    debugLog().logError ("saving preset \"" + name + "\" into " + userFolder.getFullPathName() + " failed");
+}
+
+void PresetBar::handleSavePressed()
+{
+    const auto name = hooks.getLastPresetName ? hooks.getLastPresetName().trim() : juce::String();
+    if (name.isEmpty() || name == "Init" || name == "Default")
+    {
+        handleSaveAsPressed();
+        return;
+    }
+
+    if (! saveUnder (name))
+        return;
+
+    if (hooks.setLastPresetSource)
+        hooks.setLastPresetSource ("user");
+    if (hooks.setPresetModified)
+        hooks.setPresetModified (false);
+    clearShownModified();
+    rebuildPresetList();
+}
+
+void PresetBar::handleSaveAsPressed()
+{
+    if (saveAsWindow != nullptr)
+    {
+        saveAsWindow->toFront (true);
+        return;
+    }
+
+    auto* window = new juce::AlertWindow ("Save preset as", "Enter a name for the new preset:",
+                                          juce::MessageBoxIconType::NoIcon, getTopLevelComponent());
+    window->addTextEditor ("name", hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String());
+    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    saveAsWindow = window;
+
+    // The window deletes itself once this callback has returned.
+    window->enterModalState (true, juce::ModalCallbackFunction::create (
+        [safeThis = juce::Component::SafePointer<PresetBar> (this),
+         safeWindow = juce::Component::SafePointer<juce::AlertWindow> (window)] (int result)
+        {
+            if (safeThis == nullptr || safeWindow == nullptr || result != 1)
+                return;
+
+            const auto name = safeWindow->getTextEditorContents ("name").trim();
+            if (name.isEmpty() || ! safeThis->saveUnder (name))
+                return;
+
+            auto& bar = *safeThis;
+            if (bar.hooks.setLastPresetName)
+                bar.hooks.setLastPresetName (name);
+            if (bar.hooks.setLastPresetSource)
+                bar.hooks.setLastPresetSource ("user");
+            if (bar.hooks.setPresetModified)
+                bar.hooks.setPresetModified (false);
+            bar.clearShownModified();
+            bar.rebuildPresetList();
+        }),
+        true);
+}
+
+void PresetBar::handleLoadPressed()
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Load preset", userFolder,
+                                                       juce::String ("*") + presets::kPresetExtension);
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safeThis = juce::Component::SafePointer<PresetBar> (this)] (const juce::FileChooser& chooser)
+                              {
+                                  const auto file = chooser.getResult();
+                                  if (safeThis != nullptr && file.existsAsFile())
+                                      safeThis->loadUserPreset (file);
+                              });
+}
+
+//==============================================================================
+void PresetBar::loadUserPreset (const juce::File& file)
+{
+    extendSuppressionWindow();
+    if (hooks.requestPresetFade)
+        hooks.requestPresetFade();
+
+    if (presets::loadPresetFile (file, state))
+    {
+        auto name = presets::readPresetInfo (file).name;
+        if (name.isEmpty())
+            name = file.getFileNameWithoutExtension();
+        if (hooks.setLastPresetName)
+            hooks.setLastPresetName (name);
+        if (hooks.setLastPresetSource)
+            hooks.setLastPresetSource ("user");
+        finishLoad();
+    }
+    extendSuppressionWindow();
+}
+
+void PresetBar::loadFactoryPreset (int programIndex, const juce::String& name)
+{
+    extendSuppressionWindow();
+    if (hooks.requestPresetFade)
+        hooks.requestPresetFade();
+
+    presets::loadProgram (state, programIndex);
+    if (hooks.setLastPresetName)
+        hooks.setLastPresetName (name);
+    if (hooks.setLastPresetSource)
+        hooks.setLastPresetSource ("factory");
+    finishLoad();
+    extendSuppressionWindow();
+}
+
+void PresetBar::finishLoad()
+{
+    if (hooks.setPresetModified)
+        hooks.setPresetModified (false);
+    clearShownModified();
+    repaint();
+    repaintSlots();
+    scheduleDelayedModifiedReset();
+    if (hooks.snapshotPreviousValues)
+        hooks.snapshotPreviousValues();
+}
+
+void PresetBar::loadFavourite (int slot)
+{
+    if (! hooks.getFavouriteSlot)
+        return;
+    const auto view = hooks.getFavouriteSlot (slot);
+    if (! view.occupied || ! view.state.isValid())
+        return;
+
+    extendSuppressionWindow();
+    if (hooks.requestPresetFade)
+        hooks.requestPresetFade();
+
+    auto recalled = view.state.createCopy();
+    presets::patchPersonalPreferences (recalled, state.copyState());
+    state.replaceState (recalled);
+
+    namePanel.repaint();
+    repaintSlots();
+    scheduleDelayedModifiedReset();
+    if (hooks.snapshotPreviousValues)
+        hooks.snapshotPreviousValues();
+    extendSuppressionWindow();
+}
+
+void PresetBar::storeFavourite (int slot)
+{
+    // A favourite is a sound: it carries neither the listener's oversampling choice nor
+    // the session's own memory (previous values, other favourites), so favourites never
+    // nest inside each other.
+    auto snapshot = state.copyState();
+    presets::stripOversampling (snapshot);
+    presets::removeSessionChildren (snapshot);
+
+    auto name = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
+    if (name.isEmpty())
+        name = "Favourite " + juce::String (slot);
+
+    if (hooks.storeFavouriteSlot)
+        hooks.storeFavouriteSlot (slot, name, snapshot);
+
+    if (slot >= 1 && slot <= static_cast<int> (slotButtons.size()))
+        slotButtons[static_cast<size_t> (slot - 1)]->repaint();
+}
+
+void PresetBar::scheduleDelayedModifiedReset()
+{
+    // The parameter changes of a load may still mark the preset modified as they
+    // arrive; clear the mark once they have settled.
+    juce::Timer::callAfterDelay (300, [safeThis = juce::Component::SafePointer<PresetBar> (this)]
+    {
+        if (safeThis == nullptr)
+            return;
+        if (safeThis->hooks.setPresetModified)
+            safeThis->hooks.setPresetModified (false);
+        safeThis->clearShownModified();
+    });
+}
+
+//==============================================================================
+void PresetBar::enterStoreMode()
+{
+    storeMode = true;
+    pulsePhase = 0.0;
+    heartButton.repaint();
+    repaintSlots();
+
+    if (auto* top = getTopLevelComponent())
+    {
+        top->addMouseListener (this, true);
+        listenedTopLevel = top;
+    }
+}
+
+void PresetBar::exitStoreMode()
+{
+    storeMode = false;
+    if (listenedTopLevel != nullptr)
+        listenedTopLevel->removeMouseListener (this);
+    listenedTopLevel = nullptr;
+    heartButton.repaint();
+    repaintSlots();
 }
 } // namespace orvane::gui

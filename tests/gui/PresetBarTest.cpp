@@ -1,0 +1,601 @@
+#include "gui/PresetBar.h"
+
+#include "presets/FactoryPresets.h"
+#include "presets/PresetFiles.h"
+#include "presets/PresetTestSupport.h"
+
+#include "MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+namespace
+{
+using orvane::FavouriteSlotView;
+using orvane::gui::PresetBar;
+using namespace orvane::presets::testing;
+using orvane::gui::testing::pump;
+using orvane::gui::testing::pumpUntil;
+
+// What the processor keeps for the bar, held in plain members so that tests can read
+// and set it directly.
+struct ProcessorMemory
+{
+    juce::String name, source;
+    bool modified = false;
+    std::array<FavouriteSlotView, 5> slots;
+    int fadeRequests = 0;
+    int snapshots = 0;
+
+    orvane::PresetBarHooks hooks()
+    {
+        orvane::PresetBarHooks h;
+        h.getLastPresetName = [this] { return name; };
+        h.setLastPresetName = [this] (const juce::String& n) { name = n; };
+        h.getLastPresetSource = [this] { return source; };
+        h.setLastPresetSource = [this] (const juce::String& s) { source = s; };
+        h.isPresetModified = [this] { return modified; };
+        h.setPresetModified = [this] (bool m) { modified = m; };
+        h.getFavouriteSlot = [this] (int index)
+        {
+            return index >= 1 && index <= 5 ? slots[static_cast<size_t> (index - 1)] : FavouriteSlotView {};
+        };
+        h.storeFavouriteSlot = [this] (int index, const juce::String& n, const juce::ValueTree& tree)
+        {
+            if (index >= 1 && index <= 5)
+                slots[static_cast<size_t> (index - 1)] = { tree.isValid(), n, tree.isValid() ? tree.createCopy() : juce::ValueTree() };
+        };
+        h.clearFavouriteSlot = [this] (int index)
+        {
+            if (index >= 1 && index <= 5)
+                slots[static_cast<size_t> (index - 1)] = {};
+        };
+        h.requestPresetFade = [this] { ++fadeRequests; };
+        h.snapshotPreviousValues = [this] { ++snapshots; };
+        return h;
+    }
+};
+
+// A press and release through the window's peer, as the operating system delivers them.
+void click (juce::Component& target, juce::Point<int> local)
+{
+    auto* peer = target.getPeer();
+    ASSERT_NE (peer, nullptr);
+    // The pointer itself goes there too: JUCE asks the window system where it is.
+    juce::Desktop::setMousePosition (target.localPointToGlobal (local));
+    const auto position = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
+    const auto now = juce::Time::currentTimeMillis();
+    const auto left = juce::ModifierKeys().withFlags (juce::ModifierKeys::leftButtonModifier);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, left,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 1);
+}
+
+void clickCentre (juce::Component& target)
+{
+    click (target, target.getLocalBounds().getCentre());
+}
+
+template <typename Visit>
+void forEachDescendant (juce::Component& root, Visit&& visit)
+{
+    visit (root);
+    for (auto* child : root.getChildren())
+        forEachDescendant (*child, visit);
+}
+
+// The user rows of every open preset menu.
+std::vector<PresetBar::UserPresetItem*> openUserItems()
+{
+    std::vector<PresetBar::UserPresetItem*> items;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        forEachDescendant (*desktop.getComponent (i), [&items] (juce::Component& c)
+        {
+            if (auto* item = dynamic_cast<PresetBar::UserPresetItem*> (&c); item != nullptr && item->isShowing())
+                items.push_back (item);
+        });
+    return items;
+}
+
+juce::StringArray names (const std::vector<PresetBar::UserPresetItem*>& items)
+{
+    juce::StringArray result;
+    for (auto* item : items)
+        result.add (item->getPresetName());
+    return result;
+}
+
+bool containsParamWithId (const juce::ValueTree& tree, const juce::String& id)
+{
+    if (tree.hasType ("PARAM") && tree.getProperty ("id").toString() == id)
+        return true;
+    for (const auto& child : tree)
+        if (containsParamWithId (child, id))
+            return true;
+    return false;
+}
+
+class PresetBarTest : public ::testing::Test
+{
+protected:
+    PresetBarTest()
+    {
+        // Dialogs, menus and the confirmation are desktop windows.
+        orvane::gui::testing::tolerateMissingWindowManager();
+        bar.setUserPresetFolder (temp["user"]);
+    }
+
+    ~PresetBarTest() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        window.removeFromDesktop();
+        pump (30);
+    }
+
+    // Puts the bar in a window on screen, as the editor does, for tests that need menus,
+    // focus or real clicks.
+    void showInWindow()
+    {
+        window.setBounds (40, 40, 1388, 300);
+        window.addAndMakeVisible (bar);
+        bar.setBounds (8, 8, 1372, 34);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        ASSERT_TRUE (orvane::gui::testing::makeForeground (window));
+    }
+
+    juce::Button& button (const juce::String& id)
+    {
+        auto* found = dynamic_cast<juce::Button*> (bar.findChildWithID (id));
+        jassert (found != nullptr);
+        return *found;
+    }
+
+    juce::File writeUserPreset (const juce::String& name)
+    {
+        return orvane::presets::saveUserPreset (name, {}, state, {}, temp["user"]);
+    }
+
+    orvane::Orvane7Processor processor;
+    juce::AudioProcessorValueTreeState& state = processor.getValueTreeState();
+    TemporaryFolder temp;
+    ProcessorMemory memory;
+    PresetBar bar { state, memory.hooks() };
+    juce::Component window;
+};
+
+//==============================================================================
+TEST_F (PresetBarTest, RowLayoutFollowsTheScale)
+{
+    struct Slot
+    {
+        const char* id;
+        int width;
+        int gapBefore;
+    };
+
+    const struct
+    {
+        float scale;
+        int barWidth, barHeight;
+        int rowStart;
+        std::vector<Slot> row;
+    } cases[] = {
+        // Editor at half the canvas: the bar is 1372 x 34, the row 1182 wide, centred.
+        { 1.0f, 1372, 34, 95,
+          { { "name", 160, 0 }, { "save", 52, 6 }, { "saveAs", 60, 2 }, { "load", 52, 2 }, { "heart", 26, 8 },
+            { "slot1", 26, 2 }, { "slot2", 26, 2 }, { "slot3", 26, 2 }, { "slot4", 26, 2 }, { "slot5", 26, 2 },
+            { "linkLabel", 64, 8 }, { "subcomp-link", 72, 2 }, { "hfcomp-link", 72, 2 }, { "hfsoftclip-link", 92, 2 },
+            { "compressor-link", 72, 2 }, { "output-noise-enabled", 80, 14 }, { "output-mains-60hz", 92, 14 },
+            { "output-termination", 84, 2 } } },
+        // Editor at 1.2 x the canvas: the bar is 3293 x 82, the row 2839 wide.
+        { 2.4f, 3293, 82, 227,
+          { { "name", 384, 0 }, { "save", 125, 14 }, { "saveAs", 144, 5 }, { "load", 125, 5 }, { "heart", 62, 19 },
+            { "slot1", 62, 5 }, { "slot2", 62, 5 }, { "slot3", 62, 5 }, { "slot4", 62, 5 }, { "slot5", 62, 5 },
+            { "linkLabel", 154, 19 }, { "subcomp-link", 173, 5 }, { "hfcomp-link", 173, 5 }, { "hfsoftclip-link", 221, 5 },
+            { "compressor-link", 173, 5 }, { "output-noise-enabled", 192, 34 }, { "output-mains-60hz", 221, 34 },
+            { "output-termination", 202, 5 } } },
+        // Too narrow for the row: it starts at the margin and runs off the end.
+        { 1.0f, 600, 34, 4,
+          { { "name", 160, 0 }, { "save", 52, 6 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        bar.setScale (c.scale);
+        bar.setBounds (0, 0, c.barWidth, c.barHeight);
+
+        const auto margin = c.barHeight == 82 ? 10 : 4;
+        auto x = c.rowStart;
+        for (const auto& slot : c.row)
+        {
+            x += slot.gapBefore;
+            const auto* child = bar.findChildWithID (slot.id);
+            ASSERT_NE (child, nullptr) << slot.id;
+            EXPECT_EQ (child->getBounds(), juce::Rectangle<int> (x, margin, slot.width, c.barHeight - 2 * margin))
+                << slot.id << " at scale " << c.scale;
+            x += slot.width;
+        }
+    }
+}
+
+TEST_F (PresetBarTest, ScaleIsClampedAndIgnoresTinyMoves)
+{
+    bar.setBounds (0, 0, 1372, 34);
+    const struct
+    {
+        float requested;
+        float expected;
+    } cases[] = { { 3.0f, 2.4f }, { 0.1f, 0.6f }, { 1.0f, 1.0f }, { 1.004f, 1.0f }, { 1.2f, 1.2f } };
+
+    for (const auto& c : cases)
+    {
+        bar.setScale (c.requested);
+        EXPECT_FLOAT_EQ (bar.getScale(), c.expected) << c.requested;
+    }
+}
+
+//==============================================================================
+TEST_F (PresetBarTest, SaveWithAPlaceholderNameAsksForANameInstead)
+{
+    for (const auto* placeholder : { "Default", "Init", "" })
+    {
+        memory.name = placeholder;
+        bar.handleSavePressed();
+
+        ASSERT_NE (bar.getSaveAsWindow(), nullptr) << placeholder;
+        EXPECT_TRUE (orvane::presets::listPresetFolder (temp["user"]).isEmpty()) << placeholder;
+
+        bar.getSaveAsWindow()->exitModalState (0);
+        EXPECT_TRUE (pumpUntil ([this] { return bar.getSaveAsWindow() == nullptr; })) << placeholder;
+        EXPECT_TRUE (orvane::presets::listPresetFolder (temp["user"]).isEmpty()) << placeholder;
+    }
+}
+
+TEST_F (PresetBarTest, SaveAsWritesTheTypedNameAndSaveOverwritesIt)
+{
+    memory.name = "Default";
+    memory.modified = true;
+    bar.handleSaveAsPressed();
+    auto* dialog = bar.getSaveAsWindow();
+    ASSERT_NE (dialog, nullptr);
+
+    // A second press only brings the open dialog forward.
+    bar.handleSaveAsPressed();
+    EXPECT_EQ (bar.getSaveAsWindow(), dialog);
+
+    dialog->getTextEditor ("name")->setText ("  Bright Master ");
+    dialog->exitModalState (1);
+    ASSERT_TRUE (pumpUntil ([this] { return bar.getSaveAsWindow() == nullptr; }));
+
+    const auto file = temp["user/Bright Master.orv7preset"];
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (memory.name, "Bright Master");
+    EXPECT_EQ (memory.source, "user");
+    EXPECT_FALSE (memory.modified);
+
+    // "Save" under a real name writes straight away.
+    setPlain (state, "input-gain", 4.0f);
+    memory.modified = true;
+    bar.handleSavePressed();
+    EXPECT_EQ (bar.getSaveAsWindow(), nullptr);
+    EXPECT_FALSE (memory.modified);
+    EXPECT_TRUE (file.loadFileAsString().contains ("\"input-gain\" value=\"4"));
+}
+
+TEST_F (PresetBarTest, AFailedSaveIsShownAndChangesNothing)
+{
+    // A regular file where the folder should be: nothing can be written below it.
+    temp["blocker"].replaceWithText ("not a folder");
+    bar.setUserPresetFolder (temp["blocker/presets"]);
+    memory.name = "Keeper";
+    memory.source = "factory";
+    memory.modified = true;
+
+    bar.handleSavePressed();
+
+    EXPECT_TRUE (bar.getStatusMessage().contains ("Keeper"));
+    EXPECT_EQ (memory.source, "factory");
+    EXPECT_TRUE (memory.modified);
+    EXPECT_FALSE (temp["blocker/presets"].exists());
+}
+
+//==============================================================================
+TEST_F (PresetBarTest, InlineRenameKeepsBlankNamesAndMarksNewOnesModified)
+{
+    showInWindow();
+
+    const struct
+    {
+        const char* typed;
+        juce::KeyPress key;
+        const char* expectedName;
+        bool expectedModified;
+    } cases[] = {
+        { "      ", juce::KeyPress (juce::KeyPress::returnKey), "Warm Glue", false },
+        { "", juce::KeyPress (juce::KeyPress::returnKey), "Warm Glue", false },
+        { "  Loud Master  ", juce::KeyPress (juce::KeyPress::escapeKey), "Warm Glue", false },
+        { "  Loud Master  ", juce::KeyPress (juce::KeyPress::returnKey), "Loud Master", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        memory.name = "Warm Glue";
+        memory.modified = false;
+
+        bar.beginInlineRename();
+        auto* editor = bar.getRenameEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getText(), "Warm Glue");
+
+        editor->setText (c.typed);
+        editor->keyPressed (c.key);
+        ASSERT_TRUE (pumpUntil ([this] { return ! bar.isRenaming(); })) << c.typed;
+
+        EXPECT_EQ (bar.getRenameEditor(), nullptr);
+        EXPECT_EQ (memory.name, c.expectedName) << '"' << c.typed << '"';
+        EXPECT_EQ (memory.modified, c.expectedModified) << '"' << c.typed << '"';
+    }
+
+    EXPECT_EQ (bar.displayedPresetName(), "Loud Master *");
+}
+
+TEST_F (PresetBarTest, DoubleClickOnTheNameRenamesEvenThoughTheFirstClickOpensTheMenu)
+{
+    showInWindow();
+    memory.name = "Warm Glue";
+
+    auto& panel = *bar.findChildWithID ("name");
+    clickCentre (panel);
+    pump (50);
+    ASSERT_TRUE (bar.isPresetPopupOpen());
+    clickCentre (panel);
+
+    ASSERT_TRUE (pumpUntil ([this] { return bar.isRenaming(); }));
+    EXPECT_TRUE (pumpUntil ([this] { return ! bar.isPresetPopupOpen(); }));
+}
+
+//==============================================================================
+TEST_F (PresetBarTest, FavouritesStoreASoundAndRecallItUnderTheCurrentOversampling)
+{
+    showInWindow();
+
+    // Session memory that the live tree carries after a restore must not end up in a favourite.
+    state.state.appendChild (juce::ValueTree ("Favourites"), nullptr);
+    state.state.appendChild (juce::ValueTree ("OrvanePreviousValues"), nullptr);
+
+    const struct
+    {
+        const char* presetName;
+        int slot;
+        const char* expectedSlotName;
+    } cases[] = {
+        { "", 3, "Favourite 3" },
+        { "Warm Glue", 5, "Warm Glue" },
+    };
+
+    for (const auto& c : cases)
+    {
+        memory.name = c.presetName;
+        setPlain (state, "input-gain", 2.5f);
+        setPlain (state, "output-oversampling", 1.0f);
+
+        clickCentre (button ("heart"));
+        ASSERT_TRUE (pumpUntil ([this] { return bar.isInStoreMode(); }));
+        clickCentre (button ("slot" + juce::String (c.slot)));
+        ASSERT_TRUE (pumpUntil ([this] { return ! bar.isInStoreMode(); }));
+
+        const auto& stored = memory.slots[static_cast<size_t> (c.slot - 1)];
+        EXPECT_TRUE (stored.occupied);
+        EXPECT_EQ (stored.name, c.expectedSlotName);
+        EXPECT_FALSE (containsParamWithId (stored.state, "output-oversampling"));
+        EXPECT_TRUE (containsParamWithId (stored.state, "input-gain"));
+        EXPECT_FALSE (stored.state.getChildWithName ("Favourites").isValid());
+        EXPECT_FALSE (stored.state.getChildWithName ("OrvanePreviousValues").isValid());
+
+        // Move on, then recall: the sound comes back, the oversampling choice stays.
+        setPlain (state, "input-gain", -6.0f);
+        setPlain (state, "output-oversampling", 3.0f);
+        const auto fadesBefore = memory.fadeRequests;
+        clickCentre (button ("slot" + juce::String (c.slot)));
+        ASSERT_TRUE (pumpUntil ([this] { return plain (state, "input-gain") > 2.0f; }));
+
+        EXPECT_FLOAT_EQ (plain (state, "input-gain"), 2.5f);
+        EXPECT_FLOAT_EQ (plain (state, "output-oversampling"), 3.0f);
+        EXPECT_GT (memory.fadeRequests, fadesBefore);
+        EXPECT_EQ (memory.name, c.presetName); // a recall keeps the name shown
+    }
+}
+
+TEST_F (PresetBarTest, StoreModeEndsOnAPressElsewhereAndEmptySlotsIgnoreRecall)
+{
+    showInWindow();
+
+    clickCentre (button ("heart"));
+    ASSERT_TRUE (pumpUntil ([this] { return bar.isInStoreMode(); }));
+    EXPECT_TRUE (pumpUntil ([this] { return bar.getPulsePhase() > 0.0; }));
+
+    // A press on the empty part of the window, outside the bar.
+    click (window, { 600, 200 });
+    EXPECT_FALSE (bar.isInStoreMode());
+
+    // The heart switches store mode off again.
+    clickCentre (button ("heart"));
+    ASSERT_TRUE (pumpUntil ([this] { return bar.isInStoreMode(); }));
+    clickCentre (button ("heart"));
+    ASSERT_TRUE (pumpUntil ([this] { return ! bar.isInStoreMode(); }));
+
+    // Recalling an empty slot, or one that lost its tree, changes nothing.
+    memory.slots[1] = { true, "Broken", juce::ValueTree() };
+    setPlain (state, "input-gain", 1.5f);
+    bar.loadFavourite (1);
+    bar.loadFavourite (2);
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), 1.5f);
+    EXPECT_EQ (memory.fadeRequests, 0);
+}
+
+//==============================================================================
+TEST_F (PresetBarTest, LoadsNameTheirSourceAndClearTheModifiedMarkAfterTheChangesSettle)
+{
+    setPlain (state, "input-gain", 3.0f);
+    const auto saved = writeUserPreset ("Night Drive");
+    ASSERT_TRUE (saved.existsAsFile());
+
+    setPlain (state, "input-gain", -2.0f);
+    setPlain (state, "output-oversampling", 2.0f);
+    memory.modified = true;
+
+    bar.loadUserPreset (saved);
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), 3.0f);
+    EXPECT_FLOAT_EQ (plain (state, "output-oversampling"), 2.0f);
+    EXPECT_EQ (memory.name, "Night Drive");
+    EXPECT_EQ (memory.source, "user");
+    EXPECT_GT (memory.snapshots, 0);
+
+    // A parameter change arriving late from the load marks the preset modified; the
+    // delayed reset clears it again.
+    memory.modified = true;
+    EXPECT_TRUE (pumpUntil ([this] { return ! memory.modified; }));
+
+    const auto& programs = orvane::presets::programList();
+    ASSERT_FALSE (programs.empty());
+    bar.loadFactoryPreset (0, programs[0].name);
+    EXPECT_EQ (memory.name, programs[0].name);
+    EXPECT_EQ (memory.source, "factory");
+    EXPECT_FLOAT_EQ (plain (state, "output-oversampling"), 2.0f);
+
+    // A file that does not load leaves name and source alone.
+    temp["user/broken.orv7preset"].replaceWithText ("<notAPreset/>");
+    bar.loadUserPreset (temp["user/broken.orv7preset"]);
+    EXPECT_EQ (memory.name, programs[0].name);
+    EXPECT_EQ (memory.source, "factory");
+}
+
+TEST_F (PresetBarTest, MenuListsUserPresetsFirstThenFactoryPrograms)
+{
+    writeUserPreset ("beta");
+    writeUserPreset ("Alpha");
+    bar.rebuildPresetList();
+
+    const auto& list = bar.getPresetList();
+    const auto& programs = orvane::presets::programList();
+    ASSERT_EQ (list.size(), programs.size() + 2);
+
+    // The list keeps the program order then the user files; the menu shows user presets first.
+    EXPECT_TRUE (list.front().factory);
+    EXPECT_EQ (list[programs.size()].name, "Alpha");
+    EXPECT_EQ (list[programs.size() + 1].name, "beta");
+
+    showInWindow();
+    memory.name = "beta";
+    memory.source = "user";
+    bar.showPresetPopup();
+    ASSERT_TRUE (pumpUntil ([] { return openUserItems().size() == 2; }));
+    EXPECT_EQ (names (openUserItems()), juce::StringArray ({ "Alpha", "beta" }));
+
+    // Picking a row (away from its delete cross) loads it.
+    auto* alpha = openUserItems().front();
+    alpha->releasedAt ({ 4, alpha->getHeight() / 2 });
+    ASSERT_TRUE (pumpUntil ([this] { return memory.name == "Alpha"; }));
+    EXPECT_TRUE (pumpUntil ([this] { return ! bar.isPresetPopupOpen(); }));
+}
+
+TEST_F (PresetBarTest, DeletingAUserPresetFromTheMenuRemovesTheFileAndReopensTheMenuWithoutIt)
+{
+    const auto alpha = writeUserPreset ("Alpha");
+    const auto beta = writeUserPreset ("Beta");
+    showInWindow();
+
+    clickCentre (*bar.findChildWithID ("name"));
+    ASSERT_TRUE (pumpUntil ([] { return openUserItems().size() == 2; }));
+
+    auto* row = openUserItems().front();
+    ASSERT_EQ (row->getPresetName(), "Alpha");
+    click (*row, row->getDeleteArea().getCentre());
+
+    auto* confirmation = bar.getDeleteConfirmation();
+    ASSERT_NE (confirmation, nullptr);
+    EXPECT_EQ (confirmation->getFile(), alpha);
+    EXPECT_TRUE (alpha.existsAsFile()); // nothing is removed before "Yes"
+
+    clickCentre (confirmation->getYesButton());
+
+    EXPECT_FALSE (alpha.existsAsFile());
+    EXPECT_TRUE (beta.existsAsFile());
+    EXPECT_EQ (bar.getDeleteConfirmation(), nullptr);
+    ASSERT_TRUE (pumpUntil ([] { return names (openUserItems()) == juce::StringArray ({ "Beta" }); }));
+    EXPECT_TRUE (bar.isPresetPopupOpen());
+}
+
+TEST_F (PresetBarTest, AnsweringNoKeepsThePreset)
+{
+    const auto alpha = writeUserPreset ("Alpha");
+    showInWindow();
+    bar.showDeleteConfirmation (alpha, { 200, 200, 22, 24 });
+    ASSERT_NE (bar.getDeleteConfirmation(), nullptr);
+
+    clickCentre (bar.getDeleteConfirmation()->getNoButton());
+    EXPECT_EQ (bar.getDeleteConfirmation(), nullptr);
+    EXPECT_TRUE (alpha.existsAsFile());
+}
+
+TEST_F (PresetBarTest, ConfirmationStaysInsideTheDisplay)
+{
+    const juce::Rectangle<int> userArea (0, 30, 1280, 994);
+    const struct
+    {
+        juce::Rectangle<int> deleteArea;
+        float scale;
+        juce::Rectangle<int> expected;
+    } cases[] = {
+        { { 600, 300, 22, 24 }, 1.0f, { 382, 328, 240, 76 } },  // right-aligned, 4 below
+        { { 0, 40, 22, 24 }, 1.0f, { 4, 68, 240, 76 } },        // pushed in from the left edge
+        { { 1270, 990, 22, 24 }, 1.0f, { 1036, 944, 240, 76 } }, // pulled up from the bottom right
+        { { 600, 300, 22, 24 }, 0.6f, { 422, 328, 200, 60 } },   // never smaller than 200 x 60
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto bounds = PresetBar::deleteConfirmationBounds (c.deleteArea, c.scale, userArea);
+        EXPECT_EQ (bounds, c.expected) << c.deleteArea.toString();
+        EXPECT_TRUE (userArea.reduced (4).contains (bounds));
+    }
+}
+
+//==============================================================================
+TEST_F (PresetBarTest, PillsDriveAndFollowTheirParameters)
+{
+    showInWindow();
+
+    const struct
+    {
+        const char* id;
+    } toggles[] = { { "output-noise-enabled" }, { "subcomp-link" }, { "hfcomp-link" }, { "hfsoftclip-link" },
+                    { "compressor-link" }, { "output-mains-60hz" } };
+
+    for (const auto& t : toggles)
+    {
+        const auto before = plain (state, t.id) > 0.5f;
+        clickCentre (button (t.id));
+        EXPECT_TRUE (pumpUntil ([&] { return (plain (state, t.id) > 0.5f) != before; })) << t.id;
+        EXPECT_EQ (button (t.id).getToggleState(), ! before) << t.id;
+    }
+
+    // The termination pill steps 600 -> 150 -> OPEN -> 600.
+    auto& termination = dynamic_cast<PresetBar::ChoicePill&> (button ("output-termination"));
+    for (const auto expected : { 1, 2, 0 })
+    {
+        clickCentre (termination);
+        EXPECT_TRUE (pumpUntil ([&] { return juce::roundToInt (plain (state, "output-termination")) == expected; }));
+        EXPECT_EQ (termination.getChoiceIndex(), expected);
+    }
+
+    // A change made elsewhere shows on the pill.
+    setPlain (state, "output-termination", 2.0f);
+    EXPECT_EQ (termination.getChoiceIndex(), 2);
+}
+} // namespace
