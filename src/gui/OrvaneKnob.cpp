@@ -369,7 +369,8 @@ void OrvaneKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
         return;
     wheelAccumulator += (dy > 0.0 ? 1.0 : -1.0) * step * range / unit;
 
-    const auto whole = std::trunc (wheelAccumulator);
+    // A sum within rounding error of the next whole step counts as reaching it.
+    const auto whole = std::trunc (wheelAccumulator + std::copysign (1.0e-6, wheelAccumulator));
     if (whole == 0.0)
         return;
     wheelAccumulator -= whole;
