@@ -145,6 +145,7 @@ int main (int argc, char* argv[])
             {
                 editor.reset();
                 currentSkin = skin;
+                storedWidth = 0; // each skin opens at the default width
                 editor = std::make_unique<orvane::gui::OrvaneEditor> (processor, state, demoTaps(), skinHooks,
                                                                       orvane::PreviousValueHooks {},
                                                                       orvane::PresetBarHooks {}, &cache);

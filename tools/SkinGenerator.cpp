@@ -628,11 +628,11 @@ private:
         else
             labels = { { "NEVY", stage + "-model-nevy-click-area" }, { "AMOK", stage + "-model-amok-click-area" },
                        { "MANEY", stage + "-model-maney-click-area" }, { "SLL", stage + "-model-sll-click-area" } };
-        selector (stage + "-model-selector", { x + 200.0f, top + 456.0f }, 66.0f, {}, labels, 58.0f);
+        selector (stage + "-model-selector", { x + 212.0f, top + 456.0f }, 66.0f, {}, labels, 58.0f);
 
-        switchButton (stage + "-soft-button", { x + 288.0f, top + 396.0f, 78.0f, 32.0f }, "SOFT", stage + "-soft");
-        switchButton (stage + "-postcomp-button", { x + 288.0f, top + 440.0f, 78.0f, 32.0f }, "POST", stage + "-postcomp");
-        plainButton (stage + "-link-button", { x + 288.0f, top + 484.0f, 78.0f, 32.0f }, "LINK", stage + "-link");
+        switchButton (stage + "-soft-button", { x + 298.0f, top + 396.0f, 76.0f, 32.0f }, "SOFT", stage + "-soft");
+        switchButton (stage + "-postcomp-button", { x + 298.0f, top + 440.0f, 76.0f, 32.0f }, "POST", stage + "-postcomp");
+        plainButton (stage + "-link-button", { x + 298.0f, top + 484.0f, 76.0f, 32.0f }, "LINK", stage + "-link");
 
         drawGainReductionMeter (stage, x + 388.0f, top + 22.0f, { 1, 2, 3, 4, 6, 8 });
     }
@@ -665,11 +665,10 @@ private:
         const auto top = s.contentTop;
 
         knob ("compressor-threshold", { x + 86.0f, top + 108.0f }, 100.0f, "THRESHOLD",
-              { { -18, "-18" }, { -12, "-12" }, { -6, "-6" }, { 0, "0" }, { 6, "+6" } });
-        knob ("compressor-ratio", { x + 236.0f, top + 108.0f }, 100.0f, "RATIO",
-              { { 1, "1" }, { 2, "2" }, { 3.5, "3.5" }, { 6, "6" }, { 12, "12" } });
+              { { -18, "-18" }, { -6, "-6" }, { 6, "+6" } });
+        knob ("compressor-ratio", { x + 236.0f, top + 108.0f }, 100.0f, "RATIO", { { 1, "1" }, { 3.5, "3.5" }, { 12, "12" } });
         knob ("compressor-makeup", { x + 386.0f, top + 108.0f }, 100.0f, "MAKEUP",
-              { { -12, "-12" }, { -6, "-6" }, { 0, "0" }, { 6, "+6" }, { 12, "+12" } });
+              { { -12, "-12" }, { 0, "0" }, { 12, "+12" } });
 
         knob ("compressor-attack", { x + 86.0f, top + 286.0f }, 84.0f, "ATTACK", { { 1, "1" }, { 250, "250" }, { 500, "500" } });
         knob ("compressor-release", { x + 236.0f, top + 286.0f }, 84.0f, "RELEASE",
@@ -927,7 +926,7 @@ private:
             return;
 
         const auto r = diameter * 0.5f;
-        const auto textRadius = r + labelRadius * 0.55f + 6.0f;
+        const auto textRadius = r + labelRadius * 0.5f;
         for (size_t i = 0; i < positions.size() && i < spec->angles.size(); ++i)
         {
             const auto a = spec->angles[i];
@@ -1246,9 +1245,9 @@ private:
 
         g.setColour (p.vuInk);
         g.setFont (makeFont (p, 26.0f));
-        g.drawText ("VU", centredBox (pivot.translated (0.0f, -96.0f), 60.0f, 28.0f), Justification::centred);
+        g.drawText ("VU", centredBox (pivot.translated (0.0f, -124.0f), 60.0f, 28.0f), Justification::centred);
         g.setFont (makeFont (p, 12.0f, false));
-        g.drawText (side == "input" ? "INPUT" : "OUTPUT", centredBox (pivot.translated (0.0f, -72.0f), 100.0f, 14.0f),
+        g.drawText (side == "input" ? "INPUT" : "OUTPUT", centredBox (pivot.translated (0.0f, -103.0f), 100.0f, 14.0f),
                     Justification::centred);
         g.setFont (makeFont (p, 11.0f, false));
         g.drawText (p.skin == "nevy" ? "NEVY LEVEL" : "AMOK LEVEL", centredBox (pivot.translated (-110.0f, -62.0f), 90.0f, 14.0f),
