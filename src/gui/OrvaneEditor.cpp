@@ -1,11 +1,13 @@
 #include "gui/OrvaneEditor.h"
 
+#include "core/DebugLog.h"
 #include "gui/ControlsConfig.h"
 #include "gui/EditorTables.h"
 #include "gui/ImageResampler.h"
 #include "gui/KnobTable.h"
 #include "gui/SelectorTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane::gui
@@ -136,9 +138,24 @@ OrvaneEditor::OrvaneEditor (juce::AudioProcessor& processorToEdit, juce::AudioPr
         }
     }
 
-    // 2. Repaint on the switches whose pictures depend on them.
+    // 2. Repaint on the switches whose pictures depend on them. With the debug log on,
+    //    hear every other parameter too, so that each change is logged.
     for (const auto* id : repaintParameterIds())
         state.addParameterListener (id, this);
+
+    if (debugLog().isEnabled())
+    {
+        const auto& repaintIds = repaintParameterIds();
+        for (auto* parameter : processorToEdit.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr
+                || std::any_of (repaintIds.begin(), repaintIds.end(), [ranged] (const char* id) { return ranged->paramID == id; }))
+                continue;
+            state.addParameterListener (ranged->paramID, this);
+            extraListenedIds.add (ranged->paramID);
+        }
+    }
 
     // 3. Controls, in z-order.
     runBuilders();
@@ -994,10 +1011,15 @@ void OrvaneEditor::timerCallback()
     }
 }
 
-void OrvaneEditor::parameterChanged (const juce::String&, float)
+void OrvaneEditor::parameterChanged (const juce::String& parameterId, float newValue)
 {
-    // May run on the audio thread (host automation): only raise a flag for the timer.
-    repaintPending.store (true);
+    // May run on the audio thread (host automation): there nothing is logged (the line
+    // would be built before the log could refuse it) and only a flag is raised for the timer.
+    if (juce::MessageManager::existsAndIsCurrentThread() && debugLog().isEnabled())
+        debugLog().logParam (parameterId, newValue);
+
+    if (! extraListenedIds.contains (parameterId))
+        repaintPending.store (true);
 }
 
 void OrvaneEditor::componentVisibilityChanged (juce::Component& component)
