@@ -1,6 +1,7 @@
 #include "gui/OrvaneKnob.h"
 
 #include "core/SuppressionWindow.h"
+#include "gui/ImageResampler.h"
 #include "gui/UiFont.h"
 
 #include <cmath>
@@ -146,14 +147,24 @@ void OrvaneKnob::paint (juce::Graphics& g)
     if (h < 2.0f)
         h = 1.0f;
 
-    const auto imageW = static_cast<float> (juce::jmax (element.image.getWidth(), 1));
-    const auto imageH = static_cast<float> (juce::jmax (element.image.getHeight(), 1));
+    // The picture is shrunk to its drawn size once (area-averaged), so turning it
+    // resamples at 1:1 and the knurling and pointer stay crisp.
+    const auto wi = static_cast<int> (w);
+    const auto hi = static_cast<int> (h);
+    if (scaledImage.getWidth() != wi || scaledImage.getHeight() != hi)
+        scaledImage = (element.image.getWidth() > wi && element.image.getHeight() > hi)
+                          ? resampleImage (element.image, wi, hi)
+                          : element.image;
+    const auto& picture = scaledImage;
+
+    const auto imageW = static_cast<float> (juce::jmax (picture.getWidth(), 1));
+    const auto imageH = static_cast<float> (juce::jmax (picture.getHeight(), 1));
     const auto turn = juce::degreesToRadians (pointerAngle() - spec.imageAngleDeg);
 
     const auto transform = juce::AffineTransform::scale (w / imageW, h / imageH)
                                .translated (area.getX(), area.getY())
                                .rotated (turn, area.getX() + w * element.pivotX, area.getY() + h * element.pivotY);
-    g.drawImageTransformed (element.image, transform, false);
+    g.drawImageTransformed (picture, transform, false);
 }
 
 void OrvaneKnob::resized()

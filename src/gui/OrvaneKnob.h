@@ -85,6 +85,7 @@ private:
     juce::AudioProcessorValueTreeState& state;
     KnobSpec spec;
     SkinElement element;
+    juce::Image scaledImage; // the picture at its drawn size
 
     juce::RangedAudioParameter* ownParameter = nullptr;
     juce::Slider slider;

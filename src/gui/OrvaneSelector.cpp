@@ -1,5 +1,7 @@
 #include "gui/OrvaneSelector.h"
 
+#include "gui/ImageResampler.h"
+
 #include <cmath>
 
 namespace orvane::gui
@@ -49,11 +51,19 @@ void OrvaneSelector::paint (juce::Graphics& g)
     const auto span = w + 2.0f * mx;
     const auto f = span > 0.0f ? static_cast<float> (getWidth()) / span : 1.0f;
 
+    // Shrunk once to the drawn size, so the turn resamples at 1:1.
+    const auto drawnW = juce::jmax (1, juce::roundToInt (static_cast<float> (element.image.getWidth()) * f));
+    const auto drawnH = juce::jmax (1, juce::roundToInt (static_cast<float> (element.image.getHeight()) * f));
+    if (scaledImage.getWidth() != drawnW || scaledImage.getHeight() != drawnH)
+        scaledImage = f < 1.0f ? resampleImage (element.image, drawnW, drawnH) : element.image;
+    const auto sx = static_cast<float> (element.image.getWidth()) * f / static_cast<float> (juce::jmax (1, scaledImage.getWidth()));
+    const auto sy = static_cast<float> (element.image.getHeight()) * f / static_cast<float> (juce::jmax (1, scaledImage.getHeight()));
+
     const auto angle = juce::degreesToRadians (spec.angles[static_cast<size_t> (currentIndex())]);
-    const auto transform = juce::AffineTransform::scale (f)
+    const auto transform = juce::AffineTransform::scale (sx, sy)
                                .translated (mx * f, my * f)
                                .rotated (angle, w * f * element.pivotX + mx * f, h * f * element.pivotY + my * f);
-    g.drawImageTransformed (element.image, transform, false);
+    g.drawImageTransformed (scaledImage, transform, false);
 }
 
 void OrvaneSelector::sendIndex (int index)

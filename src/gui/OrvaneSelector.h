@@ -43,6 +43,7 @@ private:
     juce::AudioProcessorValueTreeState& state;
     SelectorSpec spec;
     SkinElement element;
+    juce::Image scaledImage; // the picture at its drawn size
 
     bool dragging = false;
     bool pressedOnLeftHalf = false;
