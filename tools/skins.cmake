@@ -9,10 +9,13 @@ orvane_use_shared_code(OrvaneSkinGenerator)
 set(ORVANE_GENERATED_SKINS_DIR "${CMAKE_BINARY_DIR}/generated-skins")
 set(ORVANE_GENERATED_SKINS_STAMP "${ORVANE_GENERATED_SKINS_DIR}/.stamp")
 
+# Drawn into a scratch folder and swapped in whole, so readers never see half a skin.
 add_custom_command(
     OUTPUT "${ORVANE_GENERATED_SKINS_STAMP}"
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${ORVANE_GENERATED_SKINS_DIR}.new"
+    COMMAND OrvaneSkinGenerator "${ORVANE_GENERATED_SKINS_DIR}.new"
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${ORVANE_GENERATED_SKINS_DIR}"
-    COMMAND OrvaneSkinGenerator "${ORVANE_GENERATED_SKINS_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E rename "${ORVANE_GENERATED_SKINS_DIR}.new" "${ORVANE_GENERATED_SKINS_DIR}"
     COMMAND ${CMAKE_COMMAND} -E touch "${ORVANE_GENERATED_SKINS_STAMP}"
     DEPENDS OrvaneSkinGenerator
     COMMENT "Drawing the editor skins"
