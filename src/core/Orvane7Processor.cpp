@@ -1,9 +1,18 @@
 #include "Orvane7Processor.h"
 
+#include "BuildOptions.h"
 #include "DebugLog.h"
+#include "PluginState.h"
 #include "SuppressionWindow.h"
 
 #include "circuits/FastMath.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetTrees.h"
+
+#if ORVANE_WITH_GUI
+ #include "gui/OrvaneEditor.h"
+ #include "gui/SkinCache.h"
+#endif
 
 namespace orvane
 {
@@ -12,14 +21,21 @@ using PPC = ParameterPointerCache;
 
 namespace
 {
-    constexpr int kFactoryProgramCount = 8;
-    const char* const kFactoryProgramNames[kFactoryProgramCount] = {
-        "Init", "SLL Default", "Nevy Default", "Amok Default",
-        "Gentle Glue", "Punchy Master", "Warm Vintage", "Transparent Bus"
-    };
-
-    constexpr double kNevyCircuit = 1;
     constexpr int kLatencyNotifierIntervalMs = 33;
+
+    // Protective fade lengths: out, then back in.
+    constexpr double kResetFadeOutSeconds = 0.0015;
+    constexpr double kResetFadeInSeconds = 0.3;
+    constexpr double kPresetFadeOutSeconds = 0.0015;
+    constexpr int kPresetFadeOutMaximumSamples = 8;
+    constexpr double kPresetFadeInSeconds = 0.04;
+
+    int samplesFor (double seconds, double rate) { return std::max (1, static_cast<int> (std::lround (seconds * rate))); }
+
+    int oversamplingIndexFor (float choice)
+    {
+        return clampValue (static_cast<int> (std::lround (std::isfinite (choice) ? choice : 1.0f)) + 1, 1, 4);
+    }
 
     float peakToDb (double peak) { return static_cast<float> (circuits::peakDb (peak)); }
 
@@ -38,6 +54,8 @@ public:
 
     void timerCallback() override
     {
+        processor.serviceMessageThread();
+
         const int latency = processor.publishedLatency.load();
         if (latency != lastHandled && latency != processor.getLatencySamples())
             processor.setLatencySamples (latency);
@@ -68,12 +86,16 @@ Orvane7Processor::Orvane7Processor()
       parameters (*this, nullptr, kStateType, createParameterLayout())
 {
     metering.reset();
+    instanceSeed = unit.seed();
+#if ORVANE_WITH_GUI
+    skinCache = gui::acquireSharedSkinCache();
+#endif
     cache.fill (parameters);
 
     latencyNotifier = std::make_unique<LatencyNotifier> (*this);
     latencyNotifier->startTimer (kLatencyNotifierIntervalMs);
 
-    DebugLog::write (DebugLog::Kind::startup,
+    debugLog().logStartup (
                      "Orvane7Processor constructed (instance=" + juce::String (static_cast<juce::uint64> (reinterpret_cast<std::uintptr_t> (this))) + ")");
 
     // The enable switches and the oversampling choice first, then everything else.
@@ -88,6 +110,8 @@ Orvane7Processor::Orvane7Processor()
                 parameters.addParameterListener (id, this);
         }
     parameters.state.addListener (this);
+
+    session.snapshotPreviousValues();
 }
 
 Orvane7Processor::~Orvane7Processor()
@@ -102,7 +126,106 @@ Orvane7Processor::~Orvane7Processor()
 
 juce::AudioProcessorEditor* Orvane7Processor::createEditor()
 {
+#if ORVANE_WITH_GUI
+    return new gui::OrvaneEditor (*this, parameters, makeMeteringTaps(), makeSkinHooks(), makePreviousValueHooks(),
+                                  makePresetBarHooks(), skinCache.get());
+#else
     return new juce::GenericAudioProcessorEditor (*this);
+#endif
+}
+
+//============================================================================== editor hooks
+
+MeteringTaps Orvane7Processor::makeMeteringTaps()
+{
+    const auto* m = &metering;
+    const auto level = [m] (int stage) { return [m, stage] { return m->stageLevels[stage].load(); }; };
+    const auto reduction = [m] (int stage, int which) { return [m, stage, which] { return m->gainReduction[stage][which].load(); }; };
+
+    MeteringTaps taps;
+    taps.inputVu = [m] { return m->inputVu.load(); };
+    taps.outputVu = [m] { return m->outputVu.load(); };
+    taps.inputPeak = [m] (int channel) { return channel == 0 ? m->inputPeakLeft.load() : m->inputPeakRight.load(); };
+    taps.outputPeak = [m] (int channel) { return channel == 0 ? m->outputPeakLeft.load() : m->outputPeakRight.load(); };
+    taps.correlation = [m] { return m->correlation.load(); };
+    taps.subCompGainReduction = reduction (subStage, 0);
+    taps.hfCompGainReduction = reduction (hfStage, 0);
+    taps.softClipGainReduction = reduction (softClipStage, 0);
+    taps.mainCompGainReduction = reduction (mainStage, 0);
+    taps.subCompGainReductionLeft = reduction (subStage, 1);
+    taps.subCompGainReductionRight = reduction (subStage, 2);
+    taps.hfCompGainReductionLeft = reduction (hfStage, 1);
+    taps.hfCompGainReductionRight = reduction (hfStage, 2);
+    taps.softClipGainReductionLeft = reduction (softClipStage, 1);
+    taps.softClipGainReductionRight = reduction (softClipStage, 2);
+    taps.mainCompGainReductionLeft = reduction (mainStage, 1);
+    taps.mainCompGainReductionRight = reduction (mainStage, 2);
+    taps.isRunning = [m] { return m->running.load(); };
+    taps.inputTransformerLevel = level (inputTxLevel);
+    taps.filterLevel = level (filterLevel);
+    taps.subCompLevel = level (subLevel);
+    taps.hfCompLevel = level (hfLevel);
+    taps.softClipLevel = level (softClipLevel);
+    taps.mainCompLevel = level (mainLevel);
+    taps.eqLevel = level (eqLevel);
+    taps.widthLevel = level (widthLevel);
+    taps.isStereo = [m] { return m->stereo.load(); };
+    taps.outputTransformerLevel = level (outputTxLevel);
+    return taps;
+}
+
+SkinHooks Orvane7Processor::makeSkinHooks()
+{
+    auto* s = &session;
+    SkinHooks hooks;
+    hooks.getSkin = [s] { return s->getSkin(); };
+    hooks.setSkin = [s] (const juce::String& skin) { s->setSkin (skin); };
+    hooks.getEditorWidth = [s] { return s->getEditorWidth(); };
+    hooks.setEditorWidth = [s] (int newWidth) { s->setEditorWidth (newWidth); };
+    hooks.getEditorWidthRevision = [s] { return s->getEditorWidthRevision(); };
+    return hooks;
+}
+
+PreviousValueHooks Orvane7Processor::makePreviousValueHooks()
+{
+    auto* s = &session;
+    PreviousValueHooks hooks;
+    hooks.getPreviousValue = [s] (const juce::String& id) { return s->getPreviousValue (id); };
+    hooks.setPreviousValue = [s] (const juce::String& id, float value) { s->setPreviousValue (id, value); };
+    hooks.getCommittedValue = [s] (const juce::String& id) { return s->getCommittedValue (id); };
+    hooks.setCommittedValue = [s] (const juce::String& id, float value) { s->setCommittedValue (id, value); };
+    return hooks;
+}
+
+PresetBarHooks Orvane7Processor::makePresetBarHooks()
+{
+    auto* s = &session;
+    PresetBarHooks hooks;
+    hooks.getLastPresetName = [s] { return s->getLastPresetName(); };
+    hooks.setLastPresetName = [s] (const juce::String& name) { s->setLastPresetName (name); };
+    hooks.getLastPresetSource = [s] { return s->getLastPresetSource(); };
+    hooks.setLastPresetSource = [s] (const juce::String& source) { s->setLastPresetSource (source); };
+    hooks.isPresetModified = [s] { return s->isPresetModified(); };
+    hooks.setPresetModified = [s] (bool modified) { s->setPresetModified (modified); };
+    hooks.getFavouriteSlot = [s] (int index) { return s->getFavouriteSlot (index); };
+    hooks.storeFavouriteSlot = [s] (int index, const juce::String& name, const juce::ValueTree& state) { s->storeFavouriteSlot (index, name, state); };
+    hooks.clearFavouriteSlot = [s] (int index) { s->clearFavouriteSlot (index); };
+    hooks.requestPresetFade = [this] { requestPresetFade(); };
+    hooks.snapshotPreviousValues = [s] { s->snapshotPreviousValues(); };
+    return hooks;
+}
+
+void Orvane7Processor::requestPresetFade()
+{
+    presetFade.request();
+    // The load that follows sets the switches as the preset has them.
+    interlock.muteUntilServiced();
+    interlock.forgetSavedStages();
+}
+
+void Orvane7Processor::serviceMessageThread()
+{
+    interlock.service();
 }
 
 bool Orvane7Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -154,17 +277,11 @@ void Orvane7Processor::pushParameters (bool preRoll)
     const int circuit = choiceIndex (PPC::inputCircuit, 0, 0, 2);
     const double c = output.updateMix (rawValue (PPC::outputParallelMix, 100.0f), appliedCircuit < 0 ? circuit : appliedCircuit);
 
-    if (circuit != appliedCircuit)
-        applyCircuit (circuit);
-
     supply.setMains60 (on (PPC::outputMains60, false));
 
-    const int trueRail = choiceIndex (PPC::inputTrueRail, 2, 0, 2);
-    unit.setTrueRail (trueRail);
-    const int age = choiceIndex (PPC::outputAge, 1, 0, 3);
-    if (trueRail != appliedTrueRail || age != appliedAge)
-        applyUnit();
-    juce::ignoreUnused (preRoll);
+    // A new input circuit, TrueRail class, device age or restored seed re-voices several
+    // stages at once: made at a silent point, except while pre-rolling.
+    followChainChanges (preRoll);
 
     inputTransformer.setModel (choiceIndex (PPC::inputTxModel, 2, 0, 3));
     inputTransformer.setDrive (rawValue (PPC::inputTxDrive, 110.0f) * c);
@@ -273,6 +390,47 @@ void Orvane7Processor::pushParameters (bool preRoll)
     output.setOutputGain (rawValue (PPC::outputGain, 0.0f));
 }
 
+void Orvane7Processor::followChainChanges (bool immediately)
+{
+    const int circuit = choiceIndex (PPC::inputCircuit, 0, 0, 2);
+    if (circuit != appliedCircuit)
+    {
+        if (immediately || appliedCircuit < 0)
+            applyCircuit (circuit);
+        else
+            transitions.startCircuitChange();
+    }
+
+    const int trueRail = choiceIndex (PPC::inputTrueRail, 2, 0, 2);
+    unit.setTrueRail (trueRail);
+    const int age = choiceIndex (PPC::outputAge, 1, 0, 3);
+    if (trueRail != appliedTrueRail || age != appliedAge || seedRestorePending.load())
+    {
+        if (immediately || appliedTrueRail < 0)
+            applyTolerance();
+        else
+            transitions.startToleranceChange();
+    }
+}
+
+void Orvane7Processor::applyReadyChanges()
+{
+    if (transitions.takeReadyCircuitChange())
+        applyCircuit (choiceIndex (PPC::inputCircuit, 0, 0, 2));
+    if (transitions.takeReadyToleranceChange())
+        applyTolerance();
+}
+
+void Orvane7Processor::applyTolerance()
+{
+    if (seedRestorePending.exchange (false))
+        unit.setSeed (restoredSeed.load());
+    unit.setTrueRail (choiceIndex (PPC::inputTrueRail, 2, 0, 2));
+    applyUnit();
+    appliedTrueRail = unit.trueRail();
+    appliedAge = choiceIndex (PPC::outputAge, 1, 0, 3);
+}
+
 void Orvane7Processor::applyCircuit (int circuit)
 {
     supply.setCircuit (circuit);
@@ -378,7 +536,7 @@ int Orvane7Processor::computeLatency() const
     return static_cast<int> (std::lround (oversamplers.latencySamples (currentOversampling) + inputStageLatency));
 }
 
-void Orvane7Processor::publishLatency()
+int Orvane7Processor::publishLatency()
 {
     const int latency = computeLatency();
     if (latency != lastComputedLatency && ! preRollRunning)
@@ -386,13 +544,14 @@ void Orvane7Processor::publishLatency()
         lastComputedLatency = latency;
         publishedLatency.store (latency);
     }
+    return latency;
 }
 
 //============================================================================== lifecycle
 
 void Orvane7Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 {
-    DebugLog::write (DebugLog::Kind::startup,
+    debugLog().logStartup (
                      "prepareToPlay sampleRate=" + juce::String (newSampleRate, 1) + " samplesPerBlock=" + juce::String (samplesPerBlock)
                          + " inputs=" + juce::String (getTotalNumInputChannels()) + " outputs=" + juce::String (getTotalNumOutputChannels()));
 
@@ -434,9 +593,13 @@ void Orvane7Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     inputStage.setInternalOversampling (1);
 
     const int trueRail = choiceIndex (PPC::inputTrueRail, 2, 0, 2);
+    if (seedRestorePending.exchange (false))
+        unit.setSeed (restoredSeed.load());
     unit.setTrueRail (trueRail);
     inputStage.setTrueRail (trueRail);
     applyUnit();
+    appliedTrueRail = unit.trueRail();
+    appliedAge = choiceIndex (PPC::outputAge, 1, 0, 3);
 
     for (auto* stage : { &inputTransformer, &outputTransformer })
         stage->setSupply (&supply);
@@ -461,14 +624,23 @@ void Orvane7Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     output.prepare (sampleRate, fo, rawValue (PPC::outputParallelMix, 100.0f), rawValue (PPC::outputGain, 0.0f));
 
     dryRing.prepare (maximumBlockLength);
+    transitions.prepare (sampleRate);
+    reprepareRequested = false;
+    masterFade.prepare (sampleRate);
+    masterFade.reset (isOn ("input-enable"));
+    jumpFade.prepare (sampleRate);
+    resetFade.prepare (samplesFor (kResetFadeOutSeconds, sampleRate), samplesFor (kResetFadeInSeconds, sampleRate));
+    presetFade.prepare (std::min (samplesFor (kPresetFadeOutSeconds, sampleRate), kPresetFadeOutMaximumSamples),
+                        samplesFor (kPresetFadeInSeconds, sampleRate));
+    startupLimiter.prepare (sampleRate);
     const auto scratchSize = static_cast<size_t> (maximumBlockLength) * 16;
     for (auto* v : { &scratchLoad, &scratchLoadDifference, &scratchMagLeft, &scratchMagRight, &workLeft, &workRight })
         v->assign (scratchSize, 0.0);
     preRollBuffer.setSize (2, maximumBlockLength, false, true, false);
 
-    running = isOn ("input-enable");
     prepared = true;
     runPreRoll();
+    startupLimiter.arm();
 }
 
 void Orvane7Processor::runPreRoll()
@@ -493,8 +665,9 @@ void Orvane7Processor::runPreRoll()
     }
 
     preRollRunning = false;
+    jumpFade.forgetPosition();
     metering.reset();
-    metering.running = running;
+    metering.running = masterFade.isApplied();
     metering.stereo = ! mono;
 }
 
@@ -518,6 +691,7 @@ void Orvane7Processor::releaseResources()
     for (auto& meter : outputMeters)
         meter.reset();
     metering.reset();
+    jumpFade.clear();
 }
 
 //============================================================================== audio
@@ -611,22 +785,10 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
     T* right = isMono ? nullptr : buffer.getWritePointer (1);
 
     dryRing.write (left, right, n);
+    beginBlock (left, right, n, startSample);
 
-    // A new oversampling factor is applied between blocks.
-    if (! preRollRunning && oversamplers.isReady())
-    {
-        const int requested = requestedOversampling.load();
-        if (requested != currentOversampling && OversamplerBank::isValidIndex (requested))
-        {
-            oversamplers.reset (requested);
-            applyOversamplingFactor (requested);
-        }
-    }
-
-    publishLatency();
-
-    running = isOn ("input-enable");
-    metering.running = running;
+    const int latency = publishLatency();
+    const bool running = masterFade.isApplied();
     metering.stereo = ! isMono;
 
     const auto feedMeters = [&] (circuits::VuMeter* meters, std::atomic<float>& peakLeft, std::atomic<float>& peakRight, bool monoRightIsLeft) {
@@ -686,6 +848,11 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
             runChain (hostBlock, numChannels, meanSquare);
         }
 
+        // While a change is made, the listener hears the latency-aligned input at the
+        // output gain.
+        if (! transitions.isIdle())
+            transitions.crossfade (left, right, n, dryRing, std::min (dryRing.size() - 1, latency), output.outputGain());
+
         feedMeters (outputMeters, metering.outputPeakLeft, metering.outputPeakRight, true);
 
         const double reductions[4][3] = {
@@ -704,8 +871,19 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
         for (auto& stage : metering.gainReduction)
             for (auto& value : stage)
                 value = 0.0f;
-        feedMeters (outputMeters, metering.outputPeakLeft, metering.outputPeakRight, false);
     }
+
+    // Protective fades, the master switch crossfade and the start-up limiter, in place.
+    jumpFade.process (left, right, n);
+    resetFade.process (left, right, n);
+    presetFade.process (left, right, n);
+    masterFade.process (left, right, n, dryRing);
+    if (startupLimiter.isArmed() && ! preRollRunning && isOn ("input-enable"))
+        startupLimiter.process (left, right, n);
+
+    if (! running)
+        feedMeters (outputMeters, metering.outputPeakLeft, metering.outputPeakRight, false);
+    metering.running = masterFade.isApplied();
 
     // Correlation of the final output.
     if (isMono)
@@ -735,6 +913,46 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
 
     metering.inputVu = static_cast<float> (std::max (inputMeters[0].getLevelDb(), inputMeters[1].getLevelDb()));
     metering.outputVu = static_cast<float> (std::max (outputMeters[0].getLevelDb(), outputMeters[1].getLevelDb()));
+}
+
+template <typename T>
+void Orvane7Processor::beginBlock (const T* left, const T* right, int numSamples, int startSample)
+{
+    if (! preRollRunning)
+    {
+        // A piece of a split host block starts startSample samples after the host's position.
+        if (auto* head = getPlayHead())
+            if (const auto position = head->getPosition())
+                if (const auto samples = position->getTimeInSamples())
+                    jumpFade.checkPosition (*samples + startSample, numSamples);
+        resetFade.beginBlock();
+        presetFade.beginBlock();
+    }
+
+    const bool chainRuns = masterFade.isApplied();
+    const int index = transitions.beginBlock (chainRuns, preRollRunning, oversamplers.isReady());
+    if (OversamplerBank::isValidIndex (index))
+    {
+        oversamplers.reset (index);
+        applyOversamplingFactor (index);
+    }
+
+    if (! preRollRunning && oversamplers.isReady() && transitions.isIdle())
+    {
+        const int requested = requestedOversampling.load();
+        if (OversamplerBank::isValidIndex (requested) && (requested != currentOversampling || reprepareRequested.load()))
+            if (transitions.startOversamplingChange (requested))
+                reprepareRequested = false;
+    }
+
+    // Nobody hears a chain that is off: its changes are made at once.
+    if (! chainRuns && ! preRollRunning)
+        followChainChanges (true);
+    applyReadyChanges();
+
+    masterFade.beginBlock (isOn ("input-enable"));
+    if (startupLimiter.isArmed())
+        startupLimiter.measureInput (left, right, numSamples);
 }
 
 template <typename T>
@@ -862,38 +1080,97 @@ void Orvane7Processor::runChain (juce::dsp::AudioBlock<T>& block, int numChannel
 
 //============================================================================== programs and state
 
-int Orvane7Processor::getNumPrograms() { return kFactoryProgramCount; }
+int Orvane7Processor::getNumPrograms()
+{
+    return std::max (1, static_cast<int> (presets::programList().size()));
+}
 
 const juce::String Orvane7Processor::getProgramName (int index)
 {
-    return juce::isPositiveAndBelow (index, kFactoryProgramCount) ? juce::String (kFactoryProgramNames[index]) : juce::String();
+    const auto& programs = presets::programList();
+    return juce::isPositiveAndBelow (index, static_cast<int> (programs.size())) ? programs[static_cast<size_t> (index)].name : juce::String();
 }
 
 void Orvane7Processor::setCurrentProgram (int index)
 {
-    if (! juce::isPositiveAndBelow (index, kFactoryProgramCount))
+    const auto& programs = presets::programList();
+    if (! juce::isPositiveAndBelow (index, static_cast<int> (programs.size())))
         return;
+
     currentProgram = index;
+    requestPresetFade();
+    extendSuppressionWindow();
+    {
+        // The program sets the switches as it has them; that is no interlock action.
+        const MasterSwitchInterlock::ScopedMute mute (interlock);
+        presets::loadProgram (parameters, programs, index);
+    }
+    session.snapshotPreviousValues();
+    debugLog().logStartup ("applied factory preset " + juce::String (index) + ": " + programs[static_cast<size_t> (index)].name);
     extendSuppressionWindow();
 }
 
 void Orvane7Processor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    presets::removeSessionChildren (state);
+
+    state.setProperty (pluginstate::kSeedAttribute, pluginstate::seedToText (instanceSeed.load()), nullptr);
+    if (const auto saved = interlock.savedStagesText(); saved.isNotEmpty())
+        state.setProperty (pluginstate::kSavedStagesAttribute, saved, nullptr);
+    else
+        state.removeProperty (pluginstate::kSavedStagesAttribute, nullptr);
+    session.writeTo (state);
+
+    pluginstate::writeBlock (state, destData);
 }
 
 void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    auto state = pluginstate::readBlock (data, sizeInBytes);
+    if (! state.isValid())
         return;
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (kStateType))
-        return;
-    extendSuppressionWindow();
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-    extendSuppressionWindow();
+
+    if (state.hasProperty (pluginstate::kSeedAttribute))
+    {
+        const auto seed = pluginstate::seedFromText (state.getProperty (pluginstate::kSeedAttribute).toString());
+        if (seed != 0 && seed != instanceSeed.load())
+        {
+            instanceSeed = seed;
+            if (prepared)
+            {
+                // The stages take the restored tolerances at a silent point.
+                restoredSeed = seed;
+                seedRestorePending = true;
+            }
+            else
+            {
+                unit.setSeed (seed);
+            }
+        }
+    }
+
+    session.restoreEditorState (state);
+
+    {
+        // The restored switches are the ones the user saved; the interlock leaves them.
+        const MasterSwitchInterlock::ScopedMute mute (interlock);
+        extendSuppressionWindow();
+        parameters.replaceState (state);
+        extendSuppressionWindow();
+    }
+    interlock.restoreSavedStages (state.getProperty (pluginstate::kSavedStagesAttribute).toString());
+
+    session.restoreValuesAndFavourites (state);
+
+    // Every stage is prepared again for the restored factor at a silent point; until
+    // then the chain keeps its current factor. Only the audio thread changes that.
+    requestedOversampling = oversamplingIndexFor (rawValue (PPC::outputOversampling, 0.0f));
+    if (prepared)
+    {
+        reprepareRequested = true;
+        resetFade.request();
+    }
 }
 
 void Orvane7Processor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -901,11 +1178,12 @@ void Orvane7Processor::parameterChanged (const juce::String& parameterID, float 
     if (parameterID == "output-oversampling")
     {
         if (std::isfinite (newValue))
-            requestedOversampling = clampValue (static_cast<int> (std::lround (newValue)) + 1, 1, 4);
+            requestedOversampling = oversamplingIndexFor (newValue);
         return;
     }
     if (! insideSuppressionWindow())
-        presetModified = true;
+        session.setPresetModified (true);
+    interlock.switchChanged (parameterID, newValue);
 }
 
 void Orvane7Processor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
@@ -915,7 +1193,7 @@ void Orvane7Processor::valueTreePropertyChanged (juce::ValueTree& tree, const ju
     if (tree.getProperty ("id").toString() == "output-oversampling")
         return;
     if (! insideSuppressionWindow())
-        presetModified = true;
+        session.setPresetModified (true);
 }
 } // namespace orvane
 

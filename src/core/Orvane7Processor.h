@@ -1,8 +1,16 @@
 #pragma once
 
 #include "DryRing.h"
+#include "EditorHooks.h"
+#include "MasterSwitchFade.h"
+#include "MasterSwitchInterlock.h"
 #include "OversamplerBank.h"
 #include "ParameterLayout.h"
+#include "ProtectiveFade.h"
+#include "SessionMemory.h"
+#include "StartupLimiter.h"
+#include "TransitionMachine.h"
+#include "TransportJumpFade.h"
 
 #include "circuits/ChannelCrosstalk.h"
 #include "circuits/EQSection.h"
@@ -24,7 +32,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
+
+namespace orvane::gui
+{
+class SkinCache;
+}
 
 namespace orvane
 {
@@ -98,10 +112,38 @@ public:
     // Latency the chain has at its present settings, in host samples.
     int computeLatency() const;
 
-    bool isPresetModified() const noexcept { return presetModified.load(); }
-    void setPresetModified (bool modified) noexcept { presetModified.store (modified); }
+    bool isPresetModified() const noexcept { return session.isPresetModified(); }
+    void setPresetModified (bool modified) noexcept { session.setPresetModified (modified); }
 
-    std::uint64_t getUnitSeed() const noexcept { return unit.seed(); }
+    // The seed this instance carries and saves; a restored seed reaches the stages at
+    // the silent point of a tolerance transition.
+    std::uint64_t getUnitSeed() const noexcept { return instanceSeed.load(); }
+
+    // The editor's view of the processor (the hook records the editor is built with).
+    MeteringTaps makeMeteringTaps();
+    SkinHooks makeSkinHooks();
+    PreviousValueHooks makePreviousValueHooks();
+    PresetBarHooks makePresetBarHooks();
+    SessionMemory& getSessionMemory() noexcept { return session; }
+
+    // Fades the output out over at most 8 samples and back in over 40 ms at the next
+    // block, around a preset or program load; the switch changes of the load that
+    // follows in the same message-thread callback are not interlock actions.
+    void requestPresetFade();
+
+    // Message thread, every 33 ms from the processor's timer: takes up the switch
+    // changes that other threads parked for the master switch interlock.
+    void serviceMessageThread();
+
+    // Transition and fade state, for diagnostics and tests.
+    TransitionMachine::State getTransitionState() const noexcept { return transitions.state(); }
+    int getAppliedCircuit() const noexcept { return appliedCircuit; }
+    int getAppliedTrueRail() const noexcept { return appliedTrueRail; }
+    bool isChainRunning() const noexcept { return masterFade.isApplied(); }
+    MasterSwitchFade::State getMasterFadeState() const noexcept { return masterFade.state(); }
+    bool isStartupLimiterArmed() const noexcept { return startupLimiter.isArmed(); }
+    bool isResetFadeRequested() const noexcept { return resetFade.isRequested(); }
+    bool isPresetFadeRequested() const noexcept { return presetFade.isRequested(); }
 
     // The parallel-mix factor c of the last parameter push and the number of pushes
     // so far (diagnostics and tests).
@@ -121,6 +163,12 @@ private:
     template <typename T>
     void processBypassed (juce::AudioBuffer<T>& buffer);
 
+    template <typename T>
+    void beginBlock (const T* left, const T* right, int numSamples, int startSample);
+    void followChainChanges (bool immediately);
+    void applyReadyChanges();
+    void applyTolerance();
+
     void pushParameters (bool preRoll);
     void applyCircuit (int circuit);
     void applyUnit();
@@ -128,7 +176,7 @@ private:
     void applyThermalAgeing();
     void applyOversamplingFactor (int index);
     void runPreRoll();
-    void publishLatency();
+    int publishLatency();
 
     bool isOn (const char* parameterId) const;
     float rawValue (ParameterPointerCache::Index index, float fallback) const;
@@ -155,7 +203,9 @@ private:
     circuits::VuMeter inputMeters[2], outputMeters[2];
 
     Metering metering;
-    std::atomic<bool> presetModified { false };
+    SessionMemory session { parameters };
+    MasterSwitchInterlock interlock { parameters };
+    std::shared_ptr<gui::SkinCache> skinCache;
     int currentProgram = 0;
 
     ParameterPointerCache cache;
@@ -167,12 +217,21 @@ private:
     bool mono = false;
     bool prepared = false;
     bool preRollRunning = false;
-    bool running = true;
 
     circuits::LinearGainRamp inputGain;
     circuits::OutputSection output;
     OversamplerBank oversamplers;
     DryRing dryRing;
+    TransitionMachine transitions;
+    MasterSwitchFade masterFade;
+    ProtectiveFade resetFade, presetFade;
+    TransportJumpFade jumpFade;
+    StartupLimiter startupLimiter;
+    // Set by a state restore on the message thread, taken up by the audio thread.
+    std::atomic<bool> reprepareRequested { false };
+    std::atomic<bool> seedRestorePending { false };
+    std::atomic<std::uint64_t> restoredSeed { 0 };
+    std::atomic<std::uint64_t> instanceSeed { 0 };
     std::unique_ptr<LatencyNotifier> latencyNotifier;
     std::atomic<int> publishedLatency { 0 };
     int lastComputedLatency = -1;

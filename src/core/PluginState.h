@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+
+namespace orvane
+{
+// The state block the host stores: XML in the framework's binary wrapper ("VC2!",
+// a 32-bit little-endian text length, the text, a zero byte).
+namespace pluginstate
+{
+    inline constexpr const char* kSeedAttribute = "orvaneInstanceSeed";
+    inline constexpr const char* kSavedStagesAttribute = "interlockSavedStages";
+
+    // Blocks come from hosts and files we do not control: larger texts and deeper
+    // element nesting than any real state are refused before parsing.
+    inline constexpr int kMaximumTextBytes = 8 * 1024 * 1024;
+    inline constexpr int kMaximumDepth = 32;
+
+    void writeBlock (const juce::ValueTree& state, juce::MemoryBlock& destination);
+
+    // The state tree of a valid block of this plug-in, with duplicate session children
+    // removed (the last one stays) and every non-finite "value" set to 0; an invalid
+    // tree for anything else.
+    juce::ValueTree readBlock (const void* data, int sizeInBytes);
+
+    // The seed's hexadecimal text as saved, and back; 0 when there are no digits.
+    juce::String seedToText (std::uint64_t seed);
+    std::uint64_t seedFromText (const juce::String& text);
+
+    // Deepest element nesting of an XML text, counted cheaply without parsing; it may
+    // over-count inside comments or character data, never under-count.
+    int elementDepth (const char* text, size_t length);
+} // namespace pluginstate
+} // namespace orvane

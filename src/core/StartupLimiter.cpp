@@ -1,0 +1,18 @@
+#include "StartupLimiter.h"
+
+namespace orvane
+{
+void StartupLimiter::prepare (double hostRate) noexcept
+{
+    window = std::max (1L, std::lround (kWindowSeconds * hostRate));
+    releaseCoefficient = 1.0 - std::exp (-1.0 / (kReleaseSeconds * hostRate));
+}
+
+void StartupLimiter::arm() noexcept
+{
+    armed = true;
+    currentGain = 1.0;
+    counted = 0;
+    inputPeak = 0.0;
+}
+} // namespace orvane
