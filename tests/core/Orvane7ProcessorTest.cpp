@@ -144,8 +144,12 @@ TEST (Orvane7Processor, OversamplingFollowsTheParameterWithoutMarkingThePresetMo
     for (int choice = 3; choice >= 0; --choice)
     {
         setParameter (p, "output-oversampling", static_cast<float> (choice));
-        b.clear();
-        p.processBlock (b, midi);
+        // The new factor is applied at the silent point of a transition, 2.5 ms on.
+        for (int k = 0; k < 8; ++k)
+        {
+            b.clear();
+            p.processBlock (b, midi);
+        }
         EXPECT_EQ (p.getCurrentOversamplingIndex(), choice + 1);
         EXPECT_DOUBLE_EQ (p.getProcessingRate(), 48000.0 * (1 << (choice + 1)));
     }
