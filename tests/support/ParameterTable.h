@@ -105,13 +105,14 @@ inline const Row kTable[] = {
     { "compressor-amok-limiter", "Amok Limiter", 's', 0, 1, 1, 1, "" },
 };
 
-// Normalised default of a row, as a host sees it.
-inline float normalisedDefault (const Row& row)
+// Normalised default of a row, as a host sees it. LV2 ports carry plain linear ranges,
+// so an LV2 host normalises without the ratio skew.
+inline float normalisedDefault (const Row& row, bool withSkew = true)
 {
     if (row.type == 'm' || row.type == 's')
         return row.defaultValue;
     const float proportion = (row.defaultValue - row.lo) / (row.hi - row.lo);
     const bool isRatio = row.lo == 1.0f && row.hi == 12.0f && row.type == 'f';
-    return isRatio ? std::pow (proportion, 0.46331263f) : proportion;
+    return isRatio && withSkew ? std::pow (proportion, 0.46331263f) : proportion;
 }
 } // namespace orvane::test
