@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 namespace
@@ -126,5 +127,66 @@ TEST (RealTime, OversamplingChangesWhilePlayingAllocateNothing)
             for (int i = 0; i < bmax; ++i)
                 b.setSample (ch, i, 0.8f * std::sin (0.05f * (i + block * bmax)));
         EXPECT_EQ (processCounting (p, b), 0) << "block " << block;
+    }
+}
+
+namespace
+{
+// A host transport that can be told to jump.
+struct JumpingPlayHead : juce::AudioPlayHead
+{
+    std::int64_t samples = 0;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples (samples);
+        return info;
+    }
+};
+} // namespace
+
+TEST (RealTime, TransitionsFadesAndTheStartupLimiterAllocateNothing)
+{
+    constexpr int bmax = 256;
+    Orvane7Processor p;
+    JumpingPlayHead head;
+    p.setPlayHead (&head);
+    setParameter (p, "output-gain", 12.0f); // louder than the input: the limiter works
+    prepare (p, 48000.0, bmax);
+    ASSERT_TRUE (p.isStartupLimiterArmed()) << "the first blocks run the limiter";
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+
+    // Each step is made on the message thread between blocks; every block is counted.
+    const std::function<void()> steps[] = {
+        [] {},
+        [&] { setParameter (p, "input-circuit-selector", 1.0f); },
+        [&] { setParameter (p, "input-truerail", 0.0f); },
+        [&] { setParameter (p, "output-age", 3.0f); },
+        [&] { setParameter (p, "output-oversampling", 3.0f); },
+        [&] { setParameter (p, "input-circuit-selector", 2.0f); setParameter (p, "output-oversampling", 0.0f); },
+        [&] { head.samples -= 48000; },
+        [&] { p.setStateInformation (state.getData(), static_cast<int> (state.getSize())); },
+        [&] { p.requestPresetFade(); },
+        [&] { setParameter (p, "input-enable", 0.0f); },
+        [&] { setParameter (p, "input-enable", 1.0f); },
+        [&] { setParameter (p, "input-enable", 0.0f); setParameter (p, "input-enable", 1.0f); },
+    };
+
+    juce::AudioBuffer<float> b (2, bmax);
+    int block = 0;
+    for (const auto& step : steps)
+    {
+        step();
+        // 60 ms per step: long enough for a circuit change's whole transition.
+        for (int k = 0; k < 12; ++k, ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < bmax; ++i)
+                    b.setSample (ch, i, 0.3f * std::sin (0.03f * static_cast<float> (i + block * bmax)));
+            EXPECT_EQ (processCounting (p, b), 0) << "block " << block;
+            head.samples += bmax;
+        }
     }
 }
