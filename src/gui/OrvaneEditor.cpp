@@ -305,6 +305,7 @@ void OrvaneEditor::runBuilders()
     buildTransformerVisuals();
     buildSelectors();
     buildButtons();
+    collectSecondPass();
 }
 
 void OrvaneEditor::rebuildControls()
@@ -916,33 +917,47 @@ void OrvaneEditor::paint (juce::Graphics& g)
         if (layout.elements[i].shortName.contains ("faceplate"))
             drawPicture (g, i);
 
+    for (const auto& picture : secondPass)
+    {
+        if (picture.condition == PictureCondition::whileSwitchOn && picture.raw->load() < 0.5f)
+            continue;
+        if (picture.condition == PictureCondition::whileSecondChoice && std::lround (picture.raw->load()) != 1)
+            continue;
+        drawPicture (g, picture.index);
+    }
+}
+
+void OrvaneEditor::collectSecondPass()
+{
+    // Which pictures the editor paints over the faceplate, worked out once per build
+    // rather than on every repaint.
+    secondPass.clear();
     for (size_t i = 0; i < layout.elements.size(); ++i)
     {
         const auto& element = layout.elements[i];
         if (isSkippedInSecondPass (element))
             continue;
 
+        PaintedPicture picture { i, PictureCondition::always, nullptr };
         if (element.shortName == kSoftClipModelSwitch)
         {
-            const auto* raw = state.getRawParameterValue (kSoftClipModelParameter);
-            if (raw == nullptr || std::lround (raw->load()) != 1)
-                continue;
+            picture.condition = PictureCondition::whileSecondChoice;
+            picture.raw = state.getRawParameterValue (kSoftClipModelParameter);
         }
         else
         {
-            bool hidden = false;
             for (const auto& sprite : switchSpriteTable())
             {
                 if (element.shortName != sprite.element)
                     continue;
-                const auto* raw = state.getRawParameterValue (sprite.parameterId);
-                hidden = raw == nullptr || raw->load() < 0.5f;
+                picture.condition = PictureCondition::whileSwitchOn;
+                picture.raw = state.getRawParameterValue (sprite.parameterId);
                 break;
             }
-            if (hidden)
-                continue;
         }
-        drawPicture (g, i);
+        if (picture.condition != PictureCondition::always && picture.raw == nullptr)
+            continue; // its parameter does not exist
+        secondPass.push_back (picture);
     }
 }
 
@@ -996,16 +1011,19 @@ void OrvaneEditor::timerCallback()
     {
         scaledPictures.clear();
         const auto s = displayScale;
-        for (size_t i = 0; i < layout.elements.size(); ++i)
+        auto resample = [this, s] (size_t i)
         {
             const auto& element = layout.elements[i];
-            if (! element.image.isValid() || (isSkippedInSecondPass (element) && ! element.shortName.contains ("faceplate")))
-                continue;
             const auto w = juce::roundToInt (element.width * s);
             const auto h = juce::roundToInt (element.height * s);
-            if (w < element.image.getWidth() || h < element.image.getHeight())
+            if (element.image.isValid() && (w < element.image.getWidth() || h < element.image.getHeight()))
                 scaledPictures[i] = resampleImage (element.image, w, h);
-        }
+        };
+        for (size_t i = 0; i < layout.elements.size(); ++i)
+            if (layout.elements[i].shortName.contains ("faceplate"))
+                resample (i);
+        for (const auto& picture : secondPass)
+            resample (picture.index);
         scaledPicturesWidth = getWidth();
         repaint();
     }

@@ -104,6 +104,7 @@ private:
     std::function<float()> gainReductionLampValue (const juce::String& shortName) const;
 
     bool isSkippedInSecondPass (const SkinElement&) const;
+    void collectSecondPass();
     void drawPicture (juce::Graphics&, size_t elementIndex);
     void invalidateScaledPictures();
     juce::Rectangle<int> controlBounds (const SkinElement&, int marginX, int marginY) const;
@@ -148,6 +149,15 @@ private:
     std::vector<OrvaneLED*> correlationLamps;
     std::vector<OrvaneLED*> switchLamps;
     std::vector<juce::Rectangle<int>> lampRectangles;
+
+    enum class PictureCondition { always, whileSwitchOn, whileSecondChoice };
+    struct PaintedPicture
+    {
+        size_t index;
+        PictureCondition condition;
+        const std::atomic<float>* raw;
+    };
+    std::vector<PaintedPicture> secondPass;
 
     juce::StringArray extraListenedIds;
 
