@@ -817,23 +817,23 @@ private:
     void knob (const String& parameterId, Point<float> centre, float diameter, const String& legend,
                std::vector<std::pair<double, String>> labels, const String& unit = {}, const String& elementId = {})
     {
-        const auto* spec = og::findKnobSpec (parameterId);
+        const auto* row = og::findKnobSpec (parameterId);
         auto* parameter = state.getParameter (parameterId);
-        jassert (spec != nullptr && parameter != nullptr);
-        if (spec == nullptr || parameter == nullptr)
+        jassert (row != nullptr && parameter != nullptr);
+        if (row == nullptr || parameter == nullptr)
             return;
 
         const auto r = diameter * 0.5f;
         auto angleFor = [&] (double value)
         {
-            return og::knobPointerAngle (*spec, parameter->convertTo0to1 ((float) value));
+            return og::knobPointerAngle (*row, parameter->convertTo0to1 ((float) value));
         };
 
         // Scale: minor ticks every 5 % of the travel, major ticks at the labels.
         g.setColour (p.scale.withAlpha (0.8f));
         for (int i = 0; i <= 20; ++i)
         {
-            const auto a = og::knobPointerAngle (*spec, i / 20.0);
+            const auto a = og::knobPointerAngle (*row, i / 20.0);
             const auto inner = polar (centre, r + 9.0f, a);
             const auto outer = polar (centre, r + 15.0f, a);
             g.drawLine (inner.x, inner.y, outer.x, outer.y, 1.6f);
@@ -864,7 +864,7 @@ private:
         const auto size = (int) std::lround (diameter);
         const Rectangle<int> bounds ((int) std::lround (centre.x - r), (int) std::lround (centre.y - r), size, size);
         knobs.push_back ({ (elementId.isNotEmpty() ? elementId : parameterId) + "-knob", bounds, 0.5f, 0.5f, "knob",
-                           parameterId, drawKnobCap (size * 2, spec->imageAngleDeg) });
+                           parameterId, drawKnobCap (size * 2, row->imageAngleDeg) });
     }
 
     Image drawKnobCap (int size, float pointerAngleDeg) const
@@ -920,16 +920,16 @@ private:
     void selector (const String& element, Point<float> centre, float diameter, const String& legend,
                    const std::vector<std::pair<String, String>>& positions, float labelRadius)
     {
-        const auto* spec = og::findSelectorSpec (element);
-        jassert (spec != nullptr && spec->angles.size() == positions.size());
-        if (spec == nullptr)
+        const auto* row = og::findSelectorSpec (element);
+        jassert (row != nullptr && row->angles.size() == positions.size());
+        if (row == nullptr)
             return;
 
         const auto r = diameter * 0.5f;
         const auto textRadius = r + labelRadius * 0.5f;
-        for (size_t i = 0; i < positions.size() && i < spec->angles.size(); ++i)
+        for (size_t i = 0; i < positions.size() && i < row->angles.size(); ++i)
         {
-            const auto a = spec->angles[i];
+            const auto a = row->angles[i];
             const auto dot = polar (centre, r + 10.0f, a);
             g.setColour (p.scale);
             g.fillEllipse (centredBox (dot, 6.0f, 6.0f));
@@ -937,7 +937,7 @@ private:
             const auto width = (float) positions[i].first.length() * 11.0f + 14.0f;
             const auto box = centredBox (at, width, 24.0f);
             engrave (g, p, positions[i].first, box, 16.0f);
-            addClickArea (positions[i].second, box.expanded (4.0f, 4.0f).toNearestInt(), spec->parameterId);
+            addClickArea (positions[i].second, box.expanded (4.0f, 4.0f).toNearestInt(), row->parameterId);
         }
         if (legend.isNotEmpty())
             engrave (g, p, legend, centredBox (centre.translated (0.0f, -(textRadius + 30.0f)), 160.0f, 22.0f), 18.0f);
@@ -949,7 +949,7 @@ private:
 
         const auto size = (int) std::lround (diameter);
         const Rectangle<int> bounds ((int) std::lround (centre.x - r), (int) std::lround (centre.y - r), size, size);
-        selectors.push_back ({ element, bounds, 0.5f, 0.5f, "selector", spec->parameterId, drawSelectorKnob (size) });
+        selectors.push_back ({ element, bounds, 0.5f, 0.5f, "selector", row->parameterId, drawSelectorKnob (size) });
     }
 
     // A pointer knob drawn pointing straight up, at canvas resolution.
@@ -1497,13 +1497,13 @@ String chooseFont()
 var controlsConfig (const std::map<String, var>& vuPerSkin)
 {
     auto* knobs = new DynamicObject();
-    for (const auto& spec : og::defaultKnobTable())
+    for (const auto& row : og::defaultKnobTable())
     {
         auto* entry = new DynamicObject();
-        entry->setProperty ("imageAngleDeg", spec.imageAngleDeg);
-        entry->setProperty ("minAngleDeg", spec.minAngleDeg);
-        entry->setProperty ("maxAngleDeg", spec.maxAngleDeg);
-        knobs->setProperty (spec.parameterId, var (entry));
+        entry->setProperty ("imageAngleDeg", row.imageAngleDeg);
+        entry->setProperty ("minAngleDeg", row.minAngleDeg);
+        entry->setProperty ("maxAngleDeg", row.maxAngleDeg);
+        knobs->setProperty (row.parameterId, var (entry));
     }
     auto* vu = new DynamicObject();
     for (const auto& [skin, config] : vuPerSkin)

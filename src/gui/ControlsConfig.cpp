@@ -42,13 +42,13 @@ void applyControlsConfigText (const juce::String& jsonText)
             auto* entry = property.value.getDynamicObject();
             if (entry == nullptr)
                 continue;
-            for (auto& spec : table)
+            for (auto& knob : table)
             {
-                if (spec.parameterId != property.name.toString())
+                if (knob.parameterId != property.name.toString())
                     continue;
-                spec.imageAngleDeg = readField (*entry, "imageAngleDeg", spec.imageAngleDeg);
-                spec.minAngleDeg = readField (*entry, "minAngleDeg", spec.minAngleDeg);
-                spec.maxAngleDeg = readField (*entry, "maxAngleDeg", spec.maxAngleDeg);
+                knob.imageAngleDeg = readField (*entry, "imageAngleDeg", knob.imageAngleDeg);
+                knob.minAngleDeg = readField (*entry, "minAngleDeg", knob.minAngleDeg);
+                knob.maxAngleDeg = readField (*entry, "maxAngleDeg", knob.maxAngleDeg);
             }
         }
     }

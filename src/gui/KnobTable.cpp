@@ -62,35 +62,35 @@ std::vector<KnobSpec>& knobTable()
 
 const KnobSpec* findKnobSpec (const juce::String& parameterId)
 {
-    for (const auto& spec : knobTable())
-        if (spec.parameterId == parameterId)
-            return &spec;
+    for (const auto& knob : knobTable())
+        if (knob.parameterId == parameterId)
+            return &knob;
     return nullptr;
 }
 
-float knobPointerAngle (const KnobSpec& spec, double proportion)
+float knobPointerAngle (const KnobSpec& knob, double proportion)
 {
     const auto p = juce::jlimit (0.0, 1.0, std::isfinite (proportion) ? proportion : 0.0);
     if (p <= 0.5)
-        return static_cast<float> (spec.minAngleDeg * (1.0 - 2.0 * p));
-    return static_cast<float> ((p - 0.5) * 2.0 * spec.maxAngleDeg);
+        return static_cast<float> (knob.minAngleDeg * (1.0 - 2.0 * p));
+    return static_cast<float> ((p - 0.5) * 2.0 * knob.maxAngleDeg);
 }
 
-juce::String formatKnobValue (const KnobSpec& spec, double value)
+juce::String formatKnobValue (const KnobSpec& knob, double value)
 {
-    if (spec.isFrequency)
+    if (knob.isFrequency)
     {
         if (value >= 1000.0)
             return juce::String (value * 0.001, 2) + " kHz";
         return juce::String (juce::roundToInt (value)) + " Hz";
     }
-    if (spec.decimals <= 0)
-        return juce::String (juce::roundToInt (value)) + spec.unitSuffix;
+    if (knob.decimals <= 0)
+        return juce::String (juce::roundToInt (value)) + knob.unitSuffix;
 
     // a value that rounds to zero reads "0.0", not "-0.0"
-    const auto scale = std::pow (10.0, spec.decimals);
+    const auto scale = std::pow (10.0, knob.decimals);
     if (std::abs (value) * scale < 0.5)
         value = 0.0;
-    return juce::String (value, spec.decimals) + spec.unitSuffix;
+    return juce::String (value, knob.decimals) + knob.unitSuffix;
 }
 } // namespace orvane::gui

@@ -34,8 +34,8 @@ const KnobSpec* findKnobSpec (const juce::String& parameterId);
 
 // Pointer angle for a normalised position p (0..1): minAngleDeg at 0, 0 at mid
 // travel, maxAngleDeg at 1, linear on each half.
-float knobPointerAngle (const KnobSpec& spec, double proportion);
+float knobPointerAngle (const KnobSpec& knob, double proportion);
 
 // "-18.0 dB", "4.0:1", "25 ms", "1000 Hz", "1.00 kHz".
-juce::String formatKnobValue (const KnobSpec& spec, double value);
+juce::String formatKnobValue (const KnobSpec& knob, double value);
 } // namespace orvane::gui

@@ -26,11 +26,6 @@ bool isValidSkinName (const juce::String& name)
     return name == "nevy" || name == "amok";
 }
 
-float rawValue (const std::atomic<float>* raw, float fallback = 0.0f)
-{
-    return raw != nullptr ? raw->load() : fallback;
-}
-
 std::function<float()> gatedByEnable (std::function<float()> value, const std::atomic<float>* enable, float offValue)
 {
     return [value = std::move (value), enable, offValue]
@@ -336,11 +331,11 @@ void OrvaneEditor::buildKnobs()
         if (id.startsWith ("eq-midhigh-"))
             id = "eq-mid-" + id.substring (11);
 
-        const auto* spec = findKnobSpec (id);
-        if (spec == nullptr)
+        const auto* config = findKnobSpec (id);
+        if (config == nullptr)
             continue;
 
-        auto* knob = knobs.add (std::make_unique<OrvaneKnob> (state, *spec, element));
+        auto* knob = knobs.add (std::make_unique<OrvaneKnob> (state, *config, element));
         knob->setPreviousValueFunctions (previousValueHooks.getPreviousValue, previousValueHooks.setPreviousValue,
                                          previousValueHooks.getCommittedValue, previousValueHooks.setCommittedValue);
         addAndMakeVisible (knob);
@@ -449,9 +444,9 @@ void OrvaneEditor::buildLEDs()
     if (! layout.loaded)
         return;
 
-    auto addLamp = [this] (const SkinElement& element, const LedSpec& spec)
+    auto addLamp = [this] (const SkinElement& element, const LedSpec& config)
     {
-        auto* lamp = lamps.add (std::make_unique<OrvaneLED> (state, element, spec));
+        auto* lamp = lamps.add (std::make_unique<OrvaneLED> (state, element, config));
         addAndMakeVisible (lamp);
         lampRectangles.push_back (element.bounds());
         return lamp;
@@ -467,12 +462,12 @@ void OrvaneEditor::buildLEDs()
         {
             if (name != entry.element)
                 continue;
-            LedSpec spec;
-            spec.mode = LedMode::ParameterSwitch;
-            spec.parameterId = entry.parameterId;
-            spec.fastFade = true;
-            spec.clickable = true;
-            switchLamps.push_back (addLamp (element, spec));
+            LedSpec config;
+            config.mode = LedMode::ParameterSwitch;
+            config.parameterId = entry.parameterId;
+            config.fastFade = true;
+            config.clickable = true;
+            switchLamps.push_back (addLamp (element, config));
             done = true;
             break;
         }
@@ -482,12 +477,12 @@ void OrvaneEditor::buildLEDs()
         // 2. The auto-gain lamp.
         if (name == kAutoGainLamp.element)
         {
-            LedSpec spec;
-            spec.mode = LedMode::ParameterSwitch;
-            spec.parameterId = kAutoGainLamp.parameterId;
-            spec.fastFade = true;
-            spec.clickable = true;
-            addLamp (element, spec);
+            LedSpec config;
+            config.mode = LedMode::ParameterSwitch;
+            config.parameterId = kAutoGainLamp.parameterId;
+            config.fastFade = true;
+            config.clickable = true;
+            addLamp (element, config);
             continue;
         }
 
@@ -498,12 +493,12 @@ void OrvaneEditor::buildLEDs()
             {
                 if (name != entry.elements[index])
                     continue;
-                LedSpec spec;
-                spec.mode = LedMode::ChoiceIndicator;
-                spec.parameterId = entry.parameterId;
-                spec.choiceIndex = static_cast<int> (index);
-                spec.fastFade = true;
-                addLamp (element, spec);
+                LedSpec config;
+                config.mode = LedMode::ChoiceIndicator;
+                config.parameterId = entry.parameterId;
+                config.choiceIndex = static_cast<int> (index);
+                config.fastFade = true;
+                addLamp (element, config);
                 done = true;
             }
             if (done)
@@ -517,9 +512,9 @@ void OrvaneEditor::buildLEDs()
              || name.startsWith ("output-R-"))
             && name.endsWith ("-led"))
         {
-            LedSpec spec;
-            spec.mode = LedMode::LevelMeter;
-            auto* lamp = addLamp (element, spec);
+            LedSpec config;
+            config.mode = LedMode::LevelMeter;
+            auto* lamp = addLamp (element, config);
             if (auto value = levelLampValue (name))
                 levelLamps.push_back ({ lamp, std::move (value) });
             continue;
@@ -528,9 +523,9 @@ void OrvaneEditor::buildLEDs()
         // 5. Clip lamps.
         if (name.endsWith ("clip-led"))
         {
-            LedSpec spec;
-            spec.mode = LedMode::ClipIndicator;
-            auto* lamp = addLamp (element, spec);
+            LedSpec config;
+            config.mode = LedMode::ClipIndicator;
+            auto* lamp = addLamp (element, config);
             if (auto value = clipLampValue (name))
                 clipLamps.push_back ({ lamp, std::move (value) });
             continue;
@@ -541,9 +536,9 @@ void OrvaneEditor::buildLEDs()
              || name.startsWith ("compressor-"))
             && (name.endsWith ("-led-L") || name.endsWith ("-led-R")) && ! name.contains ("enable"))
         {
-            LedSpec spec;
-            spec.mode = LedMode::GainReductionStep;
-            auto* lamp = addLamp (element, spec);
+            LedSpec config;
+            config.mode = LedMode::GainReductionStep;
+            auto* lamp = addLamp (element, config);
             if (auto value = gainReductionLampValue (name))
                 gainReductionLamps.push_back ({ lamp, std::move (value) });
             continue;
@@ -552,12 +547,12 @@ void OrvaneEditor::buildLEDs()
         // 7. Correlation lamps.
         if (name.startsWith ("width-") && name.endsWith ("-led") && ! name.contains ("enable"))
         {
-            LedSpec spec;
-            spec.mode = LedMode::CorrelationPosition;
+            LedSpec config;
+            config.mode = LedMode::CorrelationPosition;
             for (const auto& [lampName, position] : correlationLampPositions())
                 if (name == lampName)
-                    spec.correlationPosition = position;
-            correlationLamps.push_back (addLamp (element, spec));
+                    config.correlationPosition = position;
+            correlationLamps.push_back (addLamp (element, config));
             continue;
         }
     }
@@ -624,8 +619,8 @@ void OrvaneEditor::buildSelectors()
         return;
 
     for (const auto& element : layout.elements)
-        if (const auto* spec = findSelectorSpec (element.shortName))
-            addAndMakeVisible (selectors.add (std::make_unique<OrvaneSelector> (state, *spec, element)));
+        if (const auto* config = findSelectorSpec (element.shortName))
+            addAndMakeVisible (selectors.add (std::make_unique<OrvaneSelector> (state, *config, element)));
 }
 
 void OrvaneEditor::buildButtons()

@@ -38,7 +38,7 @@ class OrvaneLED : public juce::Component,
                   private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    OrvaneLED (juce::AudioProcessorValueTreeState& state, const SkinElement& element, const LedSpec& spec);
+    OrvaneLED (juce::AudioProcessorValueTreeState& state, const SkinElement& element, const LedSpec& ledSpec);
     ~OrvaneLED() override;
 
     // The value of a value lamp (dB, gain reduction in dB or correlation).
@@ -50,13 +50,13 @@ public:
     static int numberInName (const juce::String& shortName);
 
     // Brightness a lamp aims at, from its mode, value and (for parameter lamps) the raw parameter value.
-    static float targetBrightness (const LedSpec& spec, float threshold, float value, float rawParameterValue,
+    static float targetBrightness (const LedSpec& ledSpec, float threshold, float value, float rawParameterValue,
                                    bool parameterExists, bool inactive, float previousTarget);
 
     float getTargetBrightness() const noexcept { return target; }
     float getShownBrightness() const noexcept { return shown; }
     float getThreshold() const noexcept { return threshold; }
-    const LedSpec& getSpec() const noexcept { return spec; }
+    const LedSpec& getSpec() const noexcept { return ledSpec; }
     const SkinElement& getElement() const noexcept { return element; }
 
     void paint (juce::Graphics&) override;
@@ -74,7 +74,7 @@ private:
 
     juce::AudioProcessorValueTreeState& state;
     SkinElement element;
-    LedSpec spec;
+    LedSpec ledSpec;
     float threshold = std::numeric_limits<float>::quiet_NaN();
     float value = 0.0f;
     bool inactive = false;

@@ -17,9 +17,9 @@ const std::vector<SelectorSpec>& selectorTable()
 
 const SelectorSpec* findSelectorSpec (const juce::String& shortName)
 {
-    for (const auto& spec : selectorTable())
-        if (spec.element == shortName)
-            return &spec;
+    for (const auto& entry : selectorTable())
+        if (entry.element == shortName)
+            return &entry;
     return nullptr;
 }
 } // namespace orvane::gui

@@ -65,8 +65,8 @@ TEST_F (ControlsConfigFixture, NeedleGeometryPerSkinFallsBackToDefaults)
 TEST (KnobTable, HasTheFortyThreeKnobsWithTheirFormats)
 {
     EXPECT_EQ (defaultKnobTable().size(), 43u);
-    for (const auto& spec : defaultKnobTable())
-        EXPECT_EQ (spec.name, spec.parameterId);
+    for (const auto& row : defaultKnobTable())
+        EXPECT_EQ (row.name, row.parameterId);
 
     struct Case
     {
@@ -90,10 +90,10 @@ TEST (KnobTable, HasTheFortyThreeKnobsWithTheirFormats)
 
 TEST (KnobTable, PointerAngleIsPiecewiseLinearAroundMidTravel)
 {
-    const auto& spec = *findKnobSpec ("filter-highcut"); // -155 .. 135
-    EXPECT_FLOAT_EQ (knobPointerAngle (spec, 0.0), -155.0f);
-    EXPECT_FLOAT_EQ (knobPointerAngle (spec, 0.25), -77.5f);
-    EXPECT_FLOAT_EQ (knobPointerAngle (spec, 0.5), 0.0f);
-    EXPECT_FLOAT_EQ (knobPointerAngle (spec, 1.0), 135.0f);
-    EXPECT_FLOAT_EQ (knobPointerAngle (spec, 7.0), 135.0f);
+    const auto& row = *findKnobSpec ("filter-highcut"); // -155 .. 135
+    EXPECT_FLOAT_EQ (knobPointerAngle (row, 0.0), -155.0f);
+    EXPECT_FLOAT_EQ (knobPointerAngle (row, 0.25), -77.5f);
+    EXPECT_FLOAT_EQ (knobPointerAngle (row, 0.5), 0.0f);
+    EXPECT_FLOAT_EQ (knobPointerAngle (row, 1.0), 135.0f);
+    EXPECT_FLOAT_EQ (knobPointerAngle (row, 7.0), 135.0f);
 }

@@ -43,11 +43,11 @@ TEST_P (GeneratedSkins, NameEveryElementTheEditorRecognises)
     EXPECT_TRUE (hasImage ("faceplate"));
 
     // Knobs: every parameter of the knob table, with a picture.
-    for (const auto& spec : defaultKnobTable())
+    for (const auto& row : defaultKnobTable())
     {
-        auto name = spec.parameterId + "-knob";
-        if (spec.parameterId.startsWith ("eq-mid-"))
-            name = "eq-midhigh-" + spec.parameterId.substring (7) + "-knob";
+        auto name = row.parameterId + "-knob";
+        if (row.parameterId.startsWith ("eq-mid-"))
+            name = "eq-midhigh-" + row.parameterId.substring (7) + "-knob";
         EXPECT_TRUE (hasImage (name)) << name;
     }
 
@@ -65,8 +65,8 @@ TEST_P (GeneratedSkins, NameEveryElementTheEditorRecognises)
             EXPECT_TRUE (hasImage (element)) << element;
     for (const auto& [name, position] : correlationLampPositions())
         EXPECT_TRUE (hasImage (name)) << name;
-    for (const auto& spec : selectorTable())
-        EXPECT_TRUE (hasImage (spec.element)) << spec.element;
+    for (const auto& row : selectorTable())
+        EXPECT_TRUE (hasImage (row.element)) << row.element;
     for (const auto* name : { kAutoGainLamp.element, kSoftClipModelSwitch, "input-vuneedle-meter", "output-vuneedle-meter",
                               "input-vuneedlecover-visualfix", "output-vuneedlecover-visualfix" })
         EXPECT_TRUE (hasImage (name)) << name;

@@ -12,16 +12,16 @@ namespace
 {
 LedSpec specFor (LedMode mode, int step = 0, int position = 0)
 {
-    LedSpec spec;
-    spec.mode = mode;
-    spec.stepIndex = step;
-    spec.correlationPosition = position;
-    return spec;
+    LedSpec ledSpec;
+    ledSpec.mode = mode;
+    ledSpec.stepIndex = step;
+    ledSpec.correlationPosition = position;
+    return ledSpec;
 }
 
-float brightness (const LedSpec& spec, float value, float threshold = std::nanf (""))
+float brightness (const LedSpec& ledSpec, float value, float threshold = std::nanf (""))
 {
-    return OrvaneLED::targetBrightness (spec, threshold, value, 0.0f, false, false, 0.0f);
+    return OrvaneLED::targetBrightness (ledSpec, threshold, value, 0.0f, false, false, 0.0f);
 }
 } // namespace
 
@@ -30,7 +30,7 @@ TEST (OrvaneLED, ValueLampBrightness)
     struct Case
     {
         const char* what;
-        LedSpec spec;
+        LedSpec ledSpec;
         float threshold;
         float value;
         float expected;
@@ -63,7 +63,7 @@ TEST (OrvaneLED, ValueLampBrightness)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EXPECT_NEAR (brightness (c.spec, c.value, c.threshold), c.expected, 1.0e-5f);
+        EXPECT_NEAR (brightness (c.ledSpec, c.value, c.threshold), c.expected, 1.0e-5f);
     }
 }
 
