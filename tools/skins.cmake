@@ -35,8 +35,6 @@ add_custom_command(TARGET OrvaneResources POST_BUILD
 #   cmake --build build --target OrvaneEditorScreenshots && xvfb-run -a build/OrvaneEditorScreenshots out/screenshots
 add_executable(OrvaneEditorScreenshots "${CMAKE_CURRENT_SOURCE_DIR}/tools/EditorScreenshots.cpp")
 orvane_use_shared_code(OrvaneEditorScreenshots)
-pkg_check_modules(ORVANE_OGG REQUIRED IMPORTED_TARGET ogg vorbis)
-target_link_libraries(OrvaneEditorScreenshots PRIVATE PkgConfig::ORVANE_OGG)
 target_compile_definitions(OrvaneEditorScreenshots PRIVATE
     ORVANE_GENERATED_SKINS_DIR="${ORVANE_GENERATED_SKINS_DIR}")
 add_dependencies(OrvaneEditorScreenshots OrvaneSkins)
