@@ -32,8 +32,8 @@ juce::AudioBuffer<float> makeDemoSignal()
         const double hatEnvelope = std::exp (-std::fmod (t + 0.25, 0.25) * 60.0);
         const double hat = 0.12 * hatEnvelope * (random.nextDouble() * 2.0 - 1.0);
         const double spread = 0.05 * std::sin (twoPi * 0.25 * t);
-        buffer.setSample (0, i, static_cast<float> (kick + bass + pad * (1.0 + spread) + hat * 0.8));
-        buffer.setSample (1, i, static_cast<float> (kick + bass + pad * (1.0 - spread) + hat * 1.2));
+        buffer.setSample (0, i, static_cast<float> (0.7 * (kick + bass + pad * (1.0 + spread) + hat * 0.8)));
+        buffer.setSample (1, i, static_cast<float> (0.7 * (kick + bass + pad * (1.0 - spread) + hat * 1.2)));
     }
     return buffer;
 }

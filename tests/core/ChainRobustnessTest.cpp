@@ -1,0 +1,79 @@
+#include "support/ProcessorFixture.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace
+{
+// Loud noise (peaks around +12 dBFS) through the chain; true when every output sample is finite.
+bool processLoudNoise (Orvane7Processor& p, juce::Random& random, int blocks)
+{
+    juce::AudioBuffer<float> b (2, 256);
+    juce::MidiBuffer midi;
+    for (int k = 0; k < blocks; ++k)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                b.setSample (ch, i, 8.0f * (random.nextFloat() - 0.5f));
+        p.processBlock (b, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                if (! std::isfinite (b.getSample (ch, i)))
+                    return false;
+    }
+    return true;
+}
+
+std::vector<float> extremesOf (juce::RangedAudioParameter& p)
+{
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&p))
+    {
+        std::vector<float> all;
+        for (int i = 0; i < choice->choices.size(); ++i)
+            all.push_back (static_cast<float> (i));
+        return all;
+    }
+    const auto& range = p.getNormalisableRange();
+    return { range.start, range.end };
+}
+} // namespace
+
+TEST (ChainRobustness, NoSettingLetsANonFiniteSampleOut)
+{
+    Orvane7Processor p;
+    prepare (p, 48000.0, 256);
+    juce::Random random (2024);
+
+    for (auto* param : p.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        ASSERT_NE (ranged, nullptr);
+        const float defaultValue = ranged->getDefaultValue();
+        for (float value : extremesOf (*ranged))
+        {
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (value));
+            EXPECT_TRUE (processLoudNoise (p, random, 12)) << ranged->getParameterID() << " = " << value;
+        }
+        ranged->setValueNotifyingHost (defaultValue);
+    }
+}
+
+TEST (ChainRobustness, RandomExtremeCombinationsStayFinite)
+{
+    juce::Random random (77);
+    for (int round = 0; round < 6; ++round)
+    {
+        Orvane7Processor p;
+        prepare (p, round % 2 == 0 ? 44100.0 : 96000.0, 256);
+        for (int change = 0; change < 8; ++change)
+        {
+            for (auto* param : p.getParameters())
+            {
+                auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+                const auto values = extremesOf (*ranged);
+                ranged->setValueNotifyingHost (ranged->convertTo0to1 (values[static_cast<size_t> (random.nextInt (static_cast<int> (values.size())))]));
+            }
+            EXPECT_TRUE (processLoudNoise (p, random, 16)) << "round " << round << " change " << change;
+        }
+    }
+}
