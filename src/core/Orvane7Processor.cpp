@@ -1145,6 +1145,9 @@ void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
             }
             else
             {
+                // Nothing runs: the seed goes straight in, replacing any older one still
+                // waiting from a restore made while the processor was prepared.
+                seedRestorePending = false;
                 unit.setSeed (seed);
             }
         }
