@@ -270,4 +270,22 @@ TEST (OrvaneGuidePopupTest, APressOutsideThePanelClosesAndReopeningKeepsThePlace
 
     window.removeFromDesktop();
 }
+// The guide that ships with the plug-in: every section gets a distinct, readable button.
+TEST (OrvaneGuidePopupTest, ShippedGuideHasDistinctSectionTitles)
+{
+    const auto file = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getChildFile ("resources/configs/guide_text.txt");
+    ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+
+    OrvaneGuidePopup guide (file.loadFileAsString());
+    ASSERT_FALSE (guide.getSections().empty());
+
+    juce::StringArray titles;
+    for (const auto& section : guide.getSections())
+    {
+        EXPECT_TRUE (section.title.isNotEmpty()) << "line " << section.line;
+        EXPECT_FALSE (section.title.contains ("**")) << section.title;
+        EXPECT_FALSE (titles.contains (section.title)) << section.title;
+        titles.add (section.title);
+    }
+}
 } // namespace
