@@ -169,15 +169,17 @@ TEST_P (HostedPlugin, ReportsLatencyPerFactorThatMatchesTheMeasuredDelay)
     for (auto* name : { "Input TX On", "Filter On", "Sub On", "HF On", "HFSC On", "Comp On", "EQ On", "Width On", "Output TX On", "Noise On" })
         parameter (*p, name)->setValueNotifyingHost (0.0f);
 
-    std::vector<int> latencies;
-    for (int choice = 0; choice < 4; ++choice)
+    std::vector<std::pair<double, int>> latencies;
+    for (int step = 0; step < 8; ++step)
     {
+        const double rate = step < 4 ? 48000.0 : 44100.0;
+        const int choice = step % 4;
         setChoice (*p, "Oversampling", choice, 4);
-        p->prepareToPlay (48000.0, 512);
+        p->prepareToPlay (rate, 512);
         settle (*p);
         const int latency = p->getLatencySamples();
-        EXPECT_GT (latency, 0) << "choice " << choice;
-        latencies.push_back (latency);
+        EXPECT_GT (latency, 0) << "choice " << choice << " at " << rate;
+        latencies.push_back ({ rate, latency });
 
         // A band-limited click well inside the audio band, after the pre-roll.
         constexpr int length = 8192;
@@ -209,7 +211,7 @@ TEST_P (HostedPlugin, ReportsLatencyPerFactorThatMatchesTheMeasuredDelay)
                 bestLag = lag;
             }
         }
-        EXPECT_NEAR (bestLag, latency, 1) << "choice " << choice;
+        EXPECT_NEAR (bestLag, latency, 1) << "choice " << choice << " at " << rate;
         p->releaseResources();
     }
 
@@ -218,9 +220,9 @@ TEST_P (HostedPlugin, ReportsLatencyPerFactorThatMatchesTheMeasuredDelay)
     p->prepareToPlay (48000.0, 512);
     settle (*p);
     EXPECT_EQ (p->getLatencySamples(), 0);
-    std::cout << "[          ] latencies at 48 kHz, 2x..16x:";
-    for (int l : latencies)
-        std::cout << ' ' << l;
+    std::cout << "[          ] latencies 2x..16x:";
+    for (const auto& [rate, l] : latencies)
+        std::cout << ' ' << rate << ':' << l;
     std::cout << std::endl;
 }
 
