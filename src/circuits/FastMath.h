@@ -16,7 +16,11 @@ inline double fastExp (double x) noexcept
     if (x >= 700.0)
         return std::exp (x);
 
-    const double n = std::nearbyint (x * 1.4426950408889634);
+    // Round to the nearest integer, ties to even, as std::nearbyint does in the default
+    // rounding mode, but without its library call on targets before SSE4.1: adding
+    // 1.5 * 2^52 leaves no mantissa bits for the fraction. Exact here, |x / ln 2| < 1010.
+    constexpr double kRoundingShift = 6755399441055744.0;
+    const double n = (x * 1.4426950408889634 + kRoundingShift) - kRoundingShift;
     const double r = x - n * 0.6931471805599453;
     const double p = 1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0)))));
 
