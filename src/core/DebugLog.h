@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <mutex>
 
@@ -24,10 +25,11 @@ public:
     bool isEnabled() const noexcept { return enabled; }
     juce::File getLogFile() const { return logFile; }
 
-    void logStartup (const juce::String& text) { write (Kind::startup, text); }
-    void logError (const juce::String& text) { write (Kind::error, text); }
-    void logGui (const juce::String& name, const juce::String& value) { write (Kind::gui, name + "=" + value); }
-    void logParam (const juce::String& parameterId, float value) { write (Kind::param, parameterId + "=" + juce::String (value, 4)); }
+    // Each checks first, so a dropped line costs no string building (and no allocation).
+    void logStartup (const juce::String& text) { if (accepts()) write (Kind::startup, text); }
+    void logError (const juce::String& text) { if (accepts()) write (Kind::error, text); }
+    void logGui (const juce::String& name, const juce::String& value) { if (accepts()) write (Kind::gui, name + "=" + value); }
+    void logParam (const juce::String& parameterId, float value) { if (accepts()) write (Kind::param, parameterId + "=" + juce::String (value, 4)); }
 
     // On, off, or no decision (the switch file says neither).
     enum class Switch { on, off, undecided };
@@ -41,6 +43,7 @@ public:
     static int processId();
 
 private:
+    bool accepts() const { return enabled && juce::MessageManager::existsAndIsCurrentThread(); }
     void write (Kind kind, const juce::String& text);
     void appendLine (const juce::String& line);
 
