@@ -5,8 +5,6 @@
 #include "PowerSupplyModel.h"
 #include "ThermalDrift.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -123,12 +121,8 @@ void InputStage::prepare (double newRate, int maximumBlockLength)
         for (int k = 1; k <= kMaxInternalIndex; ++k)
         {
             auto& os = oversamplers[static_cast<size_t> (k - 1)];
-            os = std::make_unique<juce::dsp::Oversampling<double>> (2,
-                                                                    static_cast<size_t> (k),
-                                                                    juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple,
-                                                                    true,
-                                                                    true);
-            os->initProcessing (static_cast<size_t> (m));
+            os = std::make_unique<HalfBandOversampler> (k);
+            os->initProcessing (m);
         }
         maxBlock = m;
         const auto size = static_cast<size_t> (m);
@@ -477,11 +471,9 @@ void InputStage::processPiece (double* left, double* right, int n)
         if (usesOversampler())
         {
             auto& os = *oversamplers[static_cast<size_t> (currentIndex - 1)];
-            double* channels[2] = { wl, wr };
-            juce::dsp::AudioBlock<double> block (channels, 2, static_cast<size_t> (n));
-            auto up = os.processSamplesUp (block);
-            runDevices (up.getChannelPointer (0), up.getChannelPointer (1), static_cast<int> (up.getNumSamples()), f1, f2);
-            os.processSamplesDown (block);
+            os.processSamplesUp (wl, wr, n);
+            runDevices (os.upsampled (0), os.upsampled (1), n << currentIndex, f1, f2);
+            os.processSamplesDown (wl, wr, n);
         }
         else
         {

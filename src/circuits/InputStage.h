@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EnableRamp.h"
+#include "HalfBandOversampler.h"
 #include "TransistorStage.h"
 #include "TriodeStage.h"
 
@@ -8,12 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-namespace juce::dsp
-{
-template <typename SampleType>
-class Oversampling;
-}
 
 namespace orvane::circuits
 {
@@ -169,7 +164,7 @@ private:
     PowerSupplyModel* supply = nullptr;
     ThermalDrift* drift = nullptr;
 
-    std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, kMaxInternalIndex> oversamplers;
+    std::array<std::unique_ptr<HalfBandOversampler>, kMaxInternalIndex> oversamplers;
     std::vector<double> loads, signedLoads;
     std::vector<double> workLeft, workRight;
 };
