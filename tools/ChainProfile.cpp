@@ -20,6 +20,7 @@
  #define CALLGRIND_DUMP_STATS_AT(name)
 #endif
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,21 +105,25 @@ int main (int argc, char** argv)
     juce::Random random (1);
     juce::MidiBuffer midi;
 
+    double processingSeconds = 0.0;
     CALLGRIND_ZERO_STATS;
     for (int b = 0; b < blocks; ++b)
     {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < kBlockSize; ++i)
                 buffer.setSample (ch, i, (random.nextDouble() * 2.0 - 1.0) * level);
+        const auto started = std::chrono::steady_clock::now();
         processor.processBlock (buffer, midi);
+        processingSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
         for (int i = 0; i < kBlockSize; ++i)
             for (int ch = 0; ch < 2; ++ch)
                 output.push_back (buffer.getSample (ch, i));
     }
     CALLGRIND_DUMP_STATS_AT ("processing");
 
-    std::printf ("%d blocks of %d samples at %dx oversampling, seed %s\n", blocks, kBlockSize,
-                 1 << processor.getCurrentOversamplingIndex(), orvane::pluginstate::seedToText (processor.getUnitSeed()).toRawUTF8());
+    std::printf ("%d blocks of %d samples at %dx oversampling, seed %s, %.3f ms per block\n", blocks, kBlockSize,
+                 1 << processor.getCurrentOversamplingIndex(), orvane::pluginstate::seedToText (processor.getUnitSeed()).toRawUTF8(),
+                 1000.0 * processingSeconds / blocks);
 
     if (! writePath.empty())
     {
