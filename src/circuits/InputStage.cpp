@@ -367,40 +367,52 @@ void InputStage::runDevices (double* left, double* right, int n, double f1, doub
         driveSmoothed += (driveTarget - driveSmoothed) * driveCoefficient;
         const double drive = driveSmoothed;
 
-        for (size_t c = 0; c < 2; ++c)
-        {
-            const double x = channels[c][i];
-            double y;
+        double y[2] = { channels[0][i], channels[1][i] };
 
-            if (tube)
+        if (tube)
+        {
+            for (size_t c = 0; c < 2; ++c)
             {
                 auto& triode = triodes[c];
                 triode.setDrive (drive * f2);
-                const double t = triode.processSample (x * kTubeInputGain);
-                y = -2.0 * fastTanh (kTubeSaturation * tubeTrim * t);
-                deviceLowpass[c] += (y - deviceLowpass[c]) * lowpassCoefficient;
-                y = deviceLowpass[c] * kTubeMakeup;
+                const double t = triode.processSample (y[c] * kTubeInputGain);
+                const double shaped = -2.0 * fastTanh (kTubeSaturation * tubeTrim * t);
+                deviceLowpass[c] += (shaped - deviceLowpass[c]) * lowpassCoefficient;
+                y[c] = deviceLowpass[c] * kTubeMakeup;
             }
-            else
-            {
-                auto& transistor = transistors[c];
-                const double k = clampValue (drive * 0.5, 0.4, 1.0);
-                transistor.setDrive (drive * k * f2);
-                y = transistor.processSample (x * kTransistorInputGain) * kTransistorOutputTrim;
-                if (circuitIndex == sll)
-                    y *= 1.0 - kSllCrossoverDepth * fastExp (-crossoverSharpness * std::abs (y)); // small-signal crossover softening
-                deviceLowpass[c] += (y - deviceLowpass[c]) * lowpassCoefficient;
-                y = deviceLowpass[c] * kTransistorMakeup;
-                y *= 1.0 + (circuitIndex == nevy ? kNevyEvenOrder : kSllEvenOrder) * y; // even-order term
-            }
+        }
+        else
+        {
+            // The two channels' devices are solved together; nothing else is shared.
+            const double k = clampValue (drive * 0.5, 0.4, 1.0);
+            transistors[0].setDrive (drive * k * f2);
+            transistors[1].setDrive (drive * k * f2);
+            y[0] *= kTransistorInputGain;
+            y[1] *= kTransistorInputGain;
+            TransistorStage::processPair (transistors[0], transistors[1], y[0], y[1]);
 
+            for (size_t c = 0; c < 2; ++c)
+            {
+                double v = y[c] * kTransistorOutputTrim;
+                if (circuitIndex == sll)
+                    v *= 1.0 - kSllCrossoverDepth * fastExp (-crossoverSharpness * std::abs (v)); // small-signal crossover softening
+                deviceLowpass[c] += (v - deviceLowpass[c]) * lowpassCoefficient;
+                v = deviceLowpass[c] * kTransistorMakeup;
+                v *= 1.0 + (circuitIndex == nevy ? kNevyEvenOrder : kSllEvenOrder) * v; // even-order term
+                y[c] = v;
+            }
+        }
+
+        for (size_t c = 0; c < 2; ++c)
+        {
             // Slew limit: steps larger than the gain-bandwidth allows are softened.
-            const double d = y - slewPrevious[c];
+            double v = y[c];
+            const double d = v - slewPrevious[c];
             const double magnitude = std::abs (d);
             if (magnitude > slewLimit)
-                y = slewPrevious[c] + d / ((magnitude / slewLimit - 1.0) * 0.7 + 1.0);
-            slewPrevious[c] = y;
-            channels[c][i] = y;
+                v = slewPrevious[c] + d / ((magnitude / slewLimit - 1.0) * 0.7 + 1.0);
+            slewPrevious[c] = v;
+            channels[c][i] = v;
         }
     }
 }

@@ -73,7 +73,7 @@ void TransistorStage::updateQuiescentPoint()
     logQuiescentMa = std::log10 (design.quiescentCurrentMa);
 }
 
-double TransistorStage::collectorCurrent (double vbe) const
+inline double TransistorStage::currentAt (double vbe) const noexcept
 {
     if (vbe <= 0.0)
         return 0.0;
@@ -92,31 +92,39 @@ double TransistorStage::collectorCurrent (double vbe) const
     return current * gain / beta;
 }
 
-double TransistorStage::processSample (double x)
+double TransistorStage::collectorCurrent (double vbe) const { return currentAt (vbe); }
+
+// The base is driven to Vbe0 + u above the quiescent emitter voltage; the solve finds
+// Ic(Vbe)·Re + Vbe = Iq·Re + Vbe0 + u (degeneration through Re). Returns the current
+// at the first guess.
+inline double TransistorStage::startSolve (double x, double& vbe, double& target) const noexcept
 {
     const double vt = design.thermalVoltage;
     const double re = design.emitterResistor;
     const double quiescentDrop = design.quiescentCurrentMa * 0.001 * re;
 
     const double u = drive * design.inputScale * x;
+    target = quiescentDrop + vbe0 + u;
+    vbe = u / (quiescentDrop / vt + 1.0) + vbe0;
+    return currentAt (vbe);
+}
 
-    // The base is driven to Vbe0 + u above the quiescent emitter voltage; solve
-    // Ic(Vbe)·Re + Vbe = Iq·Re + Vbe0 + u (degeneration through Re).
-    const double target = quiescentDrop + vbe0 + u;
-    double vbe = u / (quiescentDrop / vt + 1.0) + vbe0;
-    double ic = collectorCurrent (vbe);
+// One Newton step; true once the step fell below the tolerance.
+inline bool TransistorStage::newtonStep (double& vbe, double& ic, double target) const noexcept
+{
+    const double vt = design.thermalVoltage;
+    const double re = design.emitterResistor;
     const double stepLimit = 4.0 * vt;
 
-    for (int step = 0; step < kMaxNewtonSteps; ++step)
-    {
-        const double residual = ic * re + vbe - target;
-        const double h = clampValue (residual / (ic * re / vt + 1.0), -stepLimit, stepLimit);
-        vbe -= h;
-        ic = collectorCurrent (vbe);
-        if (std::abs (h) < kNewtonTolerance)
-            break;
-    }
+    const double residual = ic * re + vbe - target;
+    const double h = clampValue (residual / (ic * re / vt + 1.0), -stepLimit, stepLimit);
+    vbe -= h;
+    ic = currentAt (vbe);
+    return std::abs (h) < kNewtonTolerance;
+}
 
+inline double TransistorStage::finishSolve (double ic) noexcept
+{
     const double vc = clampValue (design.supplyVoltage - ic * design.collectorResistor,
                                   design.saturationVoltage,
                                   design.supplyVoltage);
@@ -126,5 +134,32 @@ double TransistorStage::processSample (double x)
     highpassState = highpassState * highpassCoefficient + (o - previousOutput);
     previousOutput = o;
     return clampValue (highpassState, -kOutputLimit, kOutputLimit);
+}
+
+double TransistorStage::processSample (double x)
+{
+    double vbe, target;
+    double ic = startSolve (x, vbe, target);
+    for (int step = 0; step < kMaxNewtonSteps; ++step)
+        if (newtonStep (vbe, ic, target))
+            break;
+    return finishSolve (ic);
+}
+
+void TransistorStage::processPair (TransistorStage& first, TransistorStage& second, double& x1, double& x2)
+{
+    double vbe1, target1, vbe2, target2;
+    double ic1 = first.startSolve (x1, vbe1, target1);
+    double ic2 = second.startSolve (x2, vbe2, target2);
+    bool done1 = false, done2 = false;
+    for (int step = 0; step < kMaxNewtonSteps && ! (done1 && done2); ++step)
+    {
+        if (! done1)
+            done1 = first.newtonStep (vbe1, ic1, target1);
+        if (! done2)
+            done2 = second.newtonStep (vbe2, ic2, target2);
+    }
+    x1 = first.finishSolve (ic1);
+    x2 = second.finishSolve (ic2);
 }
 } // namespace orvane::circuits

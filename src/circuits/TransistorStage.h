@@ -50,6 +50,11 @@ public:
 
     double processSample (double x);
 
+    // Two devices (one per channel) at once: the same results as a processSample call
+    // on each, with the two Newton iterations interleaved so that their long chains of
+    // dependent divisions overlap.
+    static void processPair (TransistorStage& first, TransistorStage& second, double& x1, double& x2);
+
     double currentGain() const { return beta; }
     double baseEmitterVoltage() const { return vbe0; }
     double saturationCurrent() const { return is; }
@@ -61,6 +66,10 @@ public:
 
 private:
     void updateQuiescentPoint();
+    double currentAt (double vbe) const noexcept;
+    double startSolve (double x, double& vbe, double& target) const noexcept;
+    bool newtonStep (double& vbe, double& ic, double target) const noexcept;
+    double finishSolve (double ic) noexcept;
 
     Design design;
     double beta = 500.0, vbe0 = 0.673, is = 1e-14;
