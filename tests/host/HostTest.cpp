@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 using orvane::test::kTable;
 
@@ -87,6 +88,38 @@ protected:
     {
         juce::MidiBuffer midi;
         p.processBlock (b, midi);
+    }
+
+    // The plug-in's own parameter values as stored in the VST3 state the host keeps
+    // (the host's cached parameter values may lag behind a restore); empty for LV2.
+    std::map<std::string, float> pluginParameterValues (juce::AudioPluginInstance& p) const
+    {
+        std::map<std::string, float> values;
+        if (GetParam() != Format::vst3)
+            return values;
+        juce::MemoryBlock hostState;
+        p.getStateInformation (hostState);
+        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+            return values;
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
+        auto ours = juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (component.getSize()));
+        if (ours == nullptr)
+            return values;
+        for (auto* param : ours->getChildWithTagNameIterator ("PARAM"))
+            values[param->getStringAttribute ("id").toStdString()] = static_cast<float> (param->getDoubleAttribute ("value"));
+        return values;
+    }
+
+    static float valueFromNormalised (const orvane::test::Row& row, float normalised, bool withSkew)
+    {
+        if (row.type == 'm' || row.type == 's')
+            return normalised > 0.5f ? 1.0f : 0.0f;
+        const bool isRatio = row.type == 'f' && row.lo == 1.0f && row.hi == 12.0f;
+        const float proportion = isRatio && withSkew ? std::pow (normalised, 1.0f / 0.46331263f) : normalised;
+        const float plain = row.lo + proportion * (row.hi - row.lo);
+        return std::round (plain / row.step) * row.step;
     }
 
     // Runs silence for a while and lets the message loop deliver what the plug-in
@@ -247,6 +280,93 @@ TEST_P (HostedPlugin, ProcessesAudioAfterPrepare)
     }
     EXPECT_GT (energy, 1.0);
     p->releaseResources();
+}
+
+TEST_P (HostedPlugin, ListsTheFactoryProgramsAndAppliesThemKeepingOversampling)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    p->prepareToPlay (48000.0, 512);
+
+    const juce::StringArray expected { "Init", "SLL Default", "Nevy Default", "Amok Default",
+                                       "Gentle Glue", "Punchy Master", "Warm Vintage", "Transparent Bus" };
+    ASSERT_EQ (p->getNumPrograms(), expected.size());
+    juce::StringArray names;
+    for (int i = 0; i < p->getNumPrograms(); ++i)
+        names.add (p->getProgramName (i));
+    // JUCE's LV2 host lists presets in its own order; VST3 keeps ours.
+    if (GetParam() == Format::lv2)
+    {
+        names.sort (true);
+        auto sorted = expected;
+        sorted.sort (true);
+        EXPECT_EQ (names, sorted);
+    }
+    else
+    {
+        EXPECT_EQ (names, expected);
+    }
+
+    // A user setting the row does not name, and the personal oversampling choice.
+    parameter (*p, "Width")->setValueNotifyingHost (0.9f);
+    setChoice (*p, "Oversampling", 2, 4);
+    settle (*p);
+
+    p->setCurrentProgram (names.indexOf ("Punchy Master"));
+    settle (*p);
+
+    const auto values = pluginParameterValues (*p);
+    const auto valueOf = [&] (const char* id, const char* name, float lo, float hi) {
+        if (! values.empty())
+            return values.count (id) ? values.at (id) : -1000.0f;
+        return lo + parameter (*p, name)->getValue() * (hi - lo);
+    };
+    EXPECT_NEAR (valueOf ("input-circuit-selector", "Circuit", 0, 2), 1.0f, 1e-3f);       // Nevy
+    EXPECT_NEAR (valueOf ("input-truerail", "TrueRail", 0, 2), 1.0f, 1e-3f);              // B
+    EXPECT_NEAR (valueOf ("inputtransformer-drive", "Input TX Drive", 0, 200), 130.0f, 1e-2f);
+    EXPECT_NEAR (valueOf ("subcomp-threshold", "Sub Threshold", -18, 6), -10.0f, 1e-2f);
+    EXPECT_NEAR (valueOf ("width-width", "Width", -100, 100), 10.0f, 1e-2f);             // back to its default
+    EXPECT_NEAR (valueOf ("output-oversampling", "Oversampling", 0, 3), 2.0f, 1e-3f);     // kept
+    p->releaseResources();
+}
+
+TEST_P (HostedPlugin, StateSavedByTheHostRestoresExactlyInANewInstance)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    first->prepareToPlay (48000.0, 512);
+    juce::Random random (11);
+    const auto& params = first->getParameters();
+    for (int i = 0; i < kOurParameters; ++i)
+        params[i]->setValueNotifyingHost (random.nextFloat());
+    settle (*first);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->prepareToPlay (48000.0, 512);
+    second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    settle (*second);
+
+    // What the host stores for the new instance is exactly what it restored.
+    juce::MemoryBlock back;
+    second->getStateInformation (back);
+    EXPECT_TRUE (back == state);
+
+    // And the plug-in reports the restored values, parameter by parameter.
+    const auto restored = pluginParameterValues (*second);
+    if (! restored.empty())
+        for (int i = 0; i < kOurParameters; ++i)
+        {
+            auto* a = GetParam() == Format::vst3 ? params[i] : parameter (*first, kTable[i].name);
+            ASSERT_TRUE (restored.count (kTable[i].id)) << kTable[i].id;
+            EXPECT_NEAR (restored.at (kTable[i].id), valueFromNormalised (kTable[i], a->getValue(), GetParam() == Format::vst3), 1e-3f) << kTable[i].id;
+        }
+    first->releaseResources();
+    second->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);
