@@ -359,61 +359,72 @@ void InputStage::processBlock (double* left, double* right, int numSamples)
 void InputStage::runDevices (double* left, double* right, int n, double f1, double f2)
 {
     double* channels[2] = { left, right };
-    const bool tube = isTube();
     const double crossoverSharpness = kSllCrossoverSharpness / f1;
+    constexpr int kBatch = TransistorStage::kMaxBatch;
 
-    for (int i = 0; i < n; ++i)
+    for (int start = 0; start < n; start += kBatch)
     {
-        driveSmoothed += (driveTarget - driveSmoothed) * driveCoefficient;
-        const double drive = driveSmoothed;
+        const int count = std::min (kBatch, n - start);
+        double y[2][kBatch];
 
-        double y[2] = { channels[0][i], channels[1][i] };
-
-        if (tube)
+        if (isTube())
         {
-            for (size_t c = 0; c < 2; ++c)
+            for (int j = 0; j < count; ++j)
             {
-                auto& triode = triodes[c];
-                triode.setDrive (drive * f2);
-                const double t = triode.processSample (y[c] * kTubeInputGain);
-                const double shaped = -2.0 * fastTanh (kTubeSaturation * tubeTrim * t);
-                deviceLowpass[c] += (shaped - deviceLowpass[c]) * lowpassCoefficient;
-                y[c] = deviceLowpass[c] * kTubeMakeup;
+                driveSmoothed += (driveTarget - driveSmoothed) * driveCoefficient;
+                const double drive = driveSmoothed;
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    auto& triode = triodes[c];
+                    triode.setDrive (drive * f2);
+                    const double t = triode.processSample (channels[c][start + j] * kTubeInputGain);
+                    const double shaped = -2.0 * fastTanh (kTubeSaturation * tubeTrim * t);
+                    deviceLowpass[c] += (shaped - deviceLowpass[c]) * lowpassCoefficient;
+                    y[c][j] = deviceLowpass[c] * kTubeMakeup;
+                }
             }
         }
         else
         {
-            // The two channels' devices are solved together; nothing else is shared.
-            const double k = clampValue (drive * 0.5, 0.4, 1.0);
-            transistors[0].setDrive (drive * k * f2);
-            transistors[1].setDrive (drive * k * f2);
-            y[0] *= kTransistorInputGain;
-            y[1] *= kTransistorInputGain;
-            TransistorStage::processPair (transistors[0], transistors[1], y[0], y[1]);
+            // Both channels' devices and a few samples at a time are solved together:
+            // the solves are independent, only the filters after them run in order.
+            double drives[kBatch];
+            for (int j = 0; j < count; ++j)
+            {
+                driveSmoothed += (driveTarget - driveSmoothed) * driveCoefficient;
+                const double drive = driveSmoothed;
+                const double k = clampValue (drive * 0.5, 0.4, 1.0);
+                drives[j] = drive * k * f2;
+                y[0][j] = channels[0][start + j] * kTransistorInputGain;
+                y[1][j] = channels[1][start + j] * kTransistorInputGain;
+            }
+            TransistorStage::processPairBatch (transistors[0], transistors[1], y[0], y[1], drives, count);
 
+            for (int j = 0; j < count; ++j)
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    double v = y[c][j] * kTransistorOutputTrim;
+                    if (circuitIndex == sll)
+                        v *= 1.0 - kSllCrossoverDepth * fastExp (-crossoverSharpness * std::abs (v)); // small-signal crossover softening
+                    deviceLowpass[c] += (v - deviceLowpass[c]) * lowpassCoefficient;
+                    v = deviceLowpass[c] * kTransistorMakeup;
+                    v *= 1.0 + (circuitIndex == nevy ? kNevyEvenOrder : kSllEvenOrder) * v; // even-order term
+                    y[c][j] = v;
+                }
+        }
+
+        for (int j = 0; j < count; ++j)
             for (size_t c = 0; c < 2; ++c)
             {
-                double v = y[c] * kTransistorOutputTrim;
-                if (circuitIndex == sll)
-                    v *= 1.0 - kSllCrossoverDepth * fastExp (-crossoverSharpness * std::abs (v)); // small-signal crossover softening
-                deviceLowpass[c] += (v - deviceLowpass[c]) * lowpassCoefficient;
-                v = deviceLowpass[c] * kTransistorMakeup;
-                v *= 1.0 + (circuitIndex == nevy ? kNevyEvenOrder : kSllEvenOrder) * v; // even-order term
-                y[c] = v;
+                // Slew limit: steps larger than the gain-bandwidth allows are softened.
+                double v = y[c][j];
+                const double d = v - slewPrevious[c];
+                const double magnitude = std::abs (d);
+                if (magnitude > slewLimit)
+                    v = slewPrevious[c] + d / ((magnitude / slewLimit - 1.0) * 0.7 + 1.0);
+                slewPrevious[c] = v;
+                channels[c][start + j] = v;
             }
-        }
-
-        for (size_t c = 0; c < 2; ++c)
-        {
-            // Slew limit: steps larger than the gain-bandwidth allows are softened.
-            double v = y[c];
-            const double d = v - slewPrevious[c];
-            const double magnitude = std::abs (d);
-            if (magnitude > slewLimit)
-                v = slewPrevious[c] + d / ((magnitude / slewLimit - 1.0) * 0.7 + 1.0);
-            slewPrevious[c] = v;
-            channels[c][i] = v;
-        }
     }
 }
 

@@ -162,4 +162,38 @@ void TransistorStage::processPair (TransistorStage& first, TransistorStage& seco
     x1 = first.finishSolve (ic1);
     x2 = second.finishSolve (ic2);
 }
+void TransistorStage::processPairBatch (TransistorStage& first, TransistorStage& second, double* x1, double* x2, const double* drives, int count)
+{
+    constexpr int kMaxChains = 2 * kMaxBatch;
+    double vbe[kMaxChains], ic[kMaxChains], target[kMaxChains];
+    bool done[kMaxChains];
+    count = clampValue (count, 0, kMaxBatch);
+    const int chains = 2 * count;
+
+    for (int j = 0; j < count; ++j)
+    {
+        first.setDrive (drives[j]);
+        ic[2 * j] = first.startSolve (x1[j], vbe[2 * j], target[2 * j]);
+        second.setDrive (drives[j]);
+        ic[2 * j + 1] = second.startSolve (x2[j], vbe[2 * j + 1], target[2 * j + 1]);
+    }
+
+    int open = chains;
+    for (int c = 0; c < chains; ++c)
+        done[c] = false;
+    for (int step = 0; step < kMaxNewtonSteps && open > 0; ++step)
+        for (int c = 0; c < chains; ++c)
+            if (! done[c])
+            {
+                const auto& device = (c & 1) == 0 ? first : second;
+                done[c] = device.newtonStep (vbe[c], ic[c], target[c]);
+                open -= done[c] ? 1 : 0;
+            }
+
+    for (int j = 0; j < count; ++j)
+    {
+        x1[j] = first.finishSolve (ic[2 * j]);
+        x2[j] = second.finishSolve (ic[2 * j + 1]);
+    }
+}
 } // namespace orvane::circuits

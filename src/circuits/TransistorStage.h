@@ -55,6 +55,14 @@ public:
     // dependent divisions overlap.
     static void processPair (TransistorStage& first, TransistorStage& second, double& x1, double& x2);
 
+    // Up to kMaxBatch consecutive samples through two devices, each sample with its own
+    // drive (as setDrive takes it): the same results as setDrive and processPair sample
+    // by sample. A sample's solve does not depend on the one before, so all of them
+    // iterate together and the long division chains overlap; only the AC coupling at
+    // the end runs in order. x1 and x2 are replaced by the outputs.
+    static constexpr int kMaxBatch = 4;
+    static void processPairBatch (TransistorStage& first, TransistorStage& second, double* x1, double* x2, const double* drives, int count);
+
     double currentGain() const { return beta; }
     double baseEmitterVoltage() const { return vbe0; }
     double saturationCurrent() const { return is; }
