@@ -27,11 +27,13 @@ void CoreHysteresisModel::setCoreType (int coreType) noexcept
     reversibleScale = params.saturation / params.shape;
     // slope of the unmagnetised core, c * Ms * L'(0) / a
     inverseInitialSlope = 1.0 / std::max (params.reversibility * params.saturation / (3.0 * params.shape), 1e-9);
+    idleValueKnown = false;
 }
 
 void CoreHysteresisModel::setNominalValue (double value) noexcept
 {
     nominal = value > kMinNominalValue ? value : kMinNominalValue;
+    idleValueKnown = false;
 }
 
 void CoreHysteresisModel::setSampleRate (double newRate) noexcept
@@ -43,6 +45,7 @@ void CoreHysteresisModel::reset() noexcept
 {
     magnetisationM = 0.0;
     previousField = 0.0;
+    idleValueKnown = false;
 }
 
 // Both closed forms are written over one division each; the divider is the slow part
@@ -84,6 +87,11 @@ double CoreHysteresisModel::langevinDerivative (double x) noexcept
 
 double CoreHysteresisModel::process (double input) noexcept
 {
+    // No field now nor before: no change of field, so no step of the magnetisation.
+    const bool idle = input == 0.0 && previousField == 0.0;
+    if (idle && idleValueKnown)
+        return idleValue;
+
     const double Ms = params.saturation;
     const double alpha = params.coupling;
     const double c = params.reversibility;
@@ -112,6 +120,15 @@ double CoreHysteresisModel::process (double input) noexcept
     previousField = H;
 
     // The unmagnetised core's reversible slope is the reference permeability.
-    return nominal * clampValue (slope * inverseInitialSlope, kMinRatio, kMaxRatio);
+    const double value = nominal * clampValue (slope * inverseInitialSlope, kMinRatio, kMaxRatio);
+    idleValue = value;
+    idleValueKnown = idle;
+    return value;
+}
+
+void CoreHysteresisModel::processSeveral (CoreHysteresisModel* cores, const double* inputs, double* values, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = cores[i].process (inputs[i]);
 }
 } // namespace orvane::circuits::eqcore

@@ -44,6 +44,10 @@ public:
     // Steps the core with one input sample and returns the component value.
     double process (double input) noexcept;
 
+    // Steps count independent cores, each with its own input, into values: the same
+    // as calling process on each, with the cores' long dependency chains side by side.
+    static void processSeveral (CoreHysteresisModel* cores, const double* inputs, double* values, int count) noexcept;
+
     // Langevin function L(x) = coth(x) - 1/x and its derivative.
     static double langevin (double x) noexcept;
     static double langevinDerivative (double x) noexcept;
@@ -58,5 +62,10 @@ private:
     double rate = 48000.0;
     double magnetisationM = 0.0;
     double previousField = 0.0;
+
+    // Without field, and without field the sample before, the core does not move: its
+    // value then depends on the magnetisation alone and is kept until the core moves.
+    double idleValue = 0.0;
+    bool idleValueKnown = false;
 };
 } // namespace orvane::circuits::eqcore
