@@ -215,18 +215,33 @@ bool EQTopologyBase::advanceRetune() noexcept
     return true;
 }
 
+void EQTopologyBase::feedCores (const std::array<double, numBands * 2>& bandInputs) noexcept
+{
+    if (! coreModelUsed)
+        return;
+
+    std::array<double, numBands * 2> fields, values;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        fields[i] = bandInputs[i] * coreShape[i / 2] * coreDrive;
+    CoreHysteresisModel::processSeveral (cores.data(), fields.data(), values.data(), static_cast<int> (values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        componentStates[i] += (values[i] - componentStates[i]) * stateCoefficient;
+}
+
 void EQTopologyBase::processSample (double& left, double& right) noexcept
 {
-    double* channels[2] = { &left, &right };
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        double x = *channels[channel];
-        x = stepBand (lowBand, channel, x);
-        x = stepBand (midLowBand, channel, x);
-        x = stepBand (midBand, channel, x);
-        x = stepBand (highBand, channel, x);
-        *channels[channel] = x;
-    }
+    std::array<double, numBands * 2> bandInputs;
+    double x[2] = { left, right };
+    for (const int band : { lowBand, midLowBand, midBand, highBand })
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            bandInputs[index (band, channel)] = x[channel];
+            x[channel] = filterBand (band, channel, x[channel]);
+        }
+    left = x[0];
+    right = x[1];
+
+    feedCores (bandInputs);
     advanceRetune();
 }
 } // namespace orvane::circuits::eqcore

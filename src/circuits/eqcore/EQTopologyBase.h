@@ -122,18 +122,14 @@ protected:
     void setCoreGain (int band, double dB) noexcept;
     void updateQValues() noexcept;
 
-    // One filter step of a band, with the core model fed first when it is used.
-    double stepBand (int band, int channel, double x) noexcept
-    {
-        const auto i = index (band, channel);
-        if (coreModelUsed)
-        {
-            const double field = x * coreShape[static_cast<std::size_t> (band)] * coreDrive;
-            const double value = cores[i].process (field);
-            componentStates[i] += (value - componentStates[i]) * stateCoefficient;
-        }
-        return filters[i].processSample (x);
-    }
+    // One filter step of a band. Its core is fed separately, through feedCores.
+    double filterBand (int band, int channel, double x) noexcept { return filters[index (band, channel)].processSample (x); }
+
+    // Feeds every core the signal that entered its band this sample (indexed like the
+    // filters, band * 2 + channel) when the circuit has cores. The cores move the tuning
+    // only at the next retune, so they may run after the filters; run together, their
+    // independent chains overlap.
+    void feedCores (const std::array<double, numBands * 2>& bandInputs) noexcept;
 
     // Counts one stereo sample; every kRetuneInterval samples retunes the filters to
     // their component states. Returns true when a retune pass ran.

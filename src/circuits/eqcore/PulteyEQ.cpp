@@ -85,17 +85,24 @@ void PulteyEQ::resetExtraState() noexcept
 
 void PulteyEQ::processSample (double& left, double& right) noexcept
 {
-    double* channels[2] = { &left, &right };
+    std::array<double, eqcore::numBands * 2> bandInputs;
+    double x[2] = { left, right };
     for (int channel = 0; channel < 2; ++channel)
     {
-        double x = *channels[channel];
-        x = stepBand (lowBand, channel, x);
-        x = cutShelves[static_cast<std::size_t> (channel)].processSample (x);
-        x = stepBand (midLowBand, channel, x);
-        x = stepBand (midBand, channel, x);
-        x = stepBand (highBand, channel, x);
-        *channels[channel] = x;
+        double y = x[channel];
+        bandInputs[index (lowBand, channel)] = y;
+        y = filterBand (lowBand, channel, y);
+        y = cutShelves[static_cast<std::size_t> (channel)].processSample (y);
+        for (const int band : { midLowBand, midBand, highBand })
+        {
+            bandInputs[index (band, channel)] = y;
+            y = filterBand (band, channel, y);
+        }
+        x[channel] = y;
     }
+    left = x[0];
+    right = x[1];
+    feedCores (bandInputs);
 
     // the cut network shares the low inductor, so it follows the low shelf's retune
     if (advanceRetune())
