@@ -69,3 +69,46 @@ TEST (CoreHysteresisModel, DegenerateInputsStayFiniteAndWithinTheRatioLimits)
     core.setNominalValue (0.0); // limited to a tiny positive value
     EXPECT_GT (core.nominalValue(), 0.0);
 }
+
+// A core without field does not move, so its value may be remembered; every change of
+// the core (a new type, nominal value, a reset) or a new field must take the memory away.
+TEST (CoreHysteresisModel, ValueWithoutFieldFollowsEveryChangeOfTheCore)
+{
+    struct Case
+    {
+        const char* change;
+        void (*apply) (CoreHysteresisModel&);
+    };
+    const Case cases[] = {
+        { "nominal value", [] (CoreHysteresisModel& c) { c.setNominalValue (0.2); } },
+        { "core type", [] (CoreHysteresisModel& c) { c.setCoreType (1); } },
+        { "reset", [] (CoreHysteresisModel& c) { c.reset(); } },
+        { "field", [] (CoreHysteresisModel& c) { c.process (0.3); } },
+    };
+
+    const auto magnetised = []
+    {
+        CoreHysteresisModel core;
+        core.setCoreType (2);
+        core.setNominalValue (0.1);
+        for (int n = 0; n <= 200; ++n)
+            core.process (0.5 * std::sin (3.141592653589793 * n / 200.0));
+        return core;
+    };
+
+    for (const auto& c : cases)
+    {
+        // the same history, once with a run without field before the change and once without
+        auto idled = magnetised();
+        for (int n = 0; n < 10; ++n)
+            idled.process (0.0);
+        c.apply (idled);
+
+        auto direct = magnetised();
+        direct.process (0.0);
+        c.apply (direct);
+
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ (idled.process (0.0), direct.process (0.0)) << "after a change of " << c.change;
+    }
+}
