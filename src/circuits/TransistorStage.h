@@ -75,6 +75,7 @@ public:
 private:
     void updateQuiescentPoint();
     double currentAt (double vbe) const noexcept;
+    void prepareSolve (double x, double& vbe, double& target) const noexcept;
     double startSolve (double x, double& vbe, double& target) const noexcept;
     bool newtonStep (double& vbe, double& ic, double target) const noexcept;
     double finishSolve (double ic) noexcept;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 using orvane::circuits::TransistorStage;
@@ -149,4 +151,62 @@ TEST (TransistorStageTest, ChannelsAndSeedsDrawDifferentParts)
     EXPECT_NE (left.currentGain(), otherUnit.currentGain());
     EXPECT_EQ (left.currentGain(), again.currentGain());
     EXPECT_EQ (left.baseEmitterVoltage(), again.baseEmitterVoltage());
+}
+
+// The input stage solves several samples of both channels at once; that must give the
+// results of one sample at a time bit for bit, over the whole range a sample can take
+// (silence, tiny and huge values, both signs, non-numbers), with the drive moving
+// between samples, different parts in the two devices and a warm junction.
+TEST (TransistorStageTest, BatchesOfPairsGiveTheSampleBySampleResults)
+{
+    const double specials[] = { 0.0, -0.0, 1e-300, -1e-12, 3.0, -3.0, 40.0, -1e6, 1e300 };
+    // a non-number stays in the AC coupling for good, so these come last
+    const double nonNumbers[] = { HUGE_VAL, -HUGE_VAL, std::nan ("") };
+    constexpr int kSamples = 4000;
+
+    for (const int batch : { 1, 3, TransistorStage::kMaxBatch })
+    {
+        TransistorStage batchedLeft, batchedRight, singleLeft, singleRight;
+        for (auto* stage : { &batchedLeft, &singleLeft })
+        {
+            stage->setTolerance (0x5eedULL, 7, 0, 1.0);
+            stage->setTemperature (0.01);
+        }
+        for (auto* stage : { &batchedRight, &singleRight })
+            stage->setTolerance (0x5eedULL, 7, 1, 1.0);
+        for (auto* stage : { &batchedLeft, &batchedRight, &singleLeft, &singleRight })
+            stage->prepare (192000.0);
+
+        int specialIndex = 0;
+        for (int start = 0; start < kSamples; start += batch)
+        {
+            double left[TransistorStage::kMaxBatch], right[TransistorStage::kMaxBatch], drives[TransistorStage::kMaxBatch];
+            for (int j = 0; j < batch; ++j)
+            {
+                const int i = start + j;
+                left[j] = 1.5 * std::sin (0.013 * i) + 0.2 * std::sin (0.9 * i);
+                right[j] = i % 97 == 0 ? specials[specialIndex++ % std::size (specials)] : 0.8 * std::cos (0.021 * i);
+                if (i >= kSamples - 30 && i % 10 == 0)
+                    left[j] = nonNumbers[(i / 10) % 3];
+                drives[j] = 0.05 + 2.2 * (0.5 + 0.5 * std::sin (0.002 * i));
+            }
+
+            double expectedLeft[TransistorStage::kMaxBatch], expectedRight[TransistorStage::kMaxBatch];
+            for (int j = 0; j < batch; ++j)
+            {
+                singleLeft.setDrive (drives[j]);
+                singleRight.setDrive (drives[j]);
+                expectedLeft[j] = singleLeft.processSample (left[j]);
+                expectedRight[j] = singleRight.processSample (right[j]);
+            }
+
+            TransistorStage::processPairBatch (batchedLeft, batchedRight, left, right, drives, batch);
+            for (int j = 0; j < batch; ++j)
+            {
+                // memcmp so that a NaN compares as what it is
+                ASSERT_EQ (std::memcmp (&left[j], &expectedLeft[j], sizeof (double)), 0) << "left, sample " << start + j << ", batch " << batch;
+                ASSERT_EQ (std::memcmp (&right[j], &expectedRight[j], sizeof (double)), 0) << "right, sample " << start + j << ", batch " << batch;
+            }
+        }
+    }
 }
