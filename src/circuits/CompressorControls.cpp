@@ -24,7 +24,7 @@ double CompressorControls::railFactor (const PowerSupplyModel* supply, double de
     const double nominal = supply->nominalPositiveRail();
     if (! (nominal > 0.0))
         return 1.0;
-    const double w = 24.99999999999998 * (supply->positiveRail() / nominal - 1.0);
-    return 1.0 - depth * fastTanh (w);
+    // fastTanh (24.99999999999998 * (V+ / V+ nominal - 1)), which the supply keeps
+    return 1.0 - depth * supply->railSigmoid().tanh;
 }
 } // namespace orvane::circuits

@@ -201,12 +201,15 @@ double EQSection::supplyFactor() const noexcept
         return 1.0;
 
     // A sagging rail drives the circuit a little harder, a high one a little softer.
-    const double G = (supply->positiveRail() / nominal - 1.0) * kRailSensitivity;
+    // G = (V+ / V+ nominal - 1) * kRailSensitivity and e^(2 G), kept by the supply
+    static_assert (kRailSensitivity == 25.0 && kRailSaturation == 18.0);
+    const auto& rail = supply->railSigmoid25();
+    const double G = rail.deviation;
     if (G > kRailSaturation)
         return kSupplyFactorLow;
     if (G < -kRailSaturation)
         return kSupplyFactorLow + kSupplyFactorRange;
-    return kSupplyFactorLow + kSupplyFactorRange / (fastExp (2.0 * G) + 1.0);
+    return kSupplyFactorLow + kSupplyFactorRange / (rail.exponential + 1.0);
 }
 
 void EQSection::processSample (double& left, double& right)

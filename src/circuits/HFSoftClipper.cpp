@@ -246,12 +246,14 @@ double HFSoftClipper::supplyFactor() const noexcept
         return 1.0;
 
     // a sagging rail gives the band a little more level into the clipper, a high one a little less
-    const double g = (supply->positiveRail() / supply->nominalPositiveRail() - 1.0) * 24.99999999999998;
+    // g = (V+ / V+ nominal - 1) * 24.99999999999998 and e^(2 g), kept by the supply
+    const auto& rail = supply->railSigmoid();
+    const double g = rail.deviation;
     if (g > 18.0)
         return 0.95;
     if (g < -18.0)
         return 1.05;
-    return 0.95 + 0.10000000000000009 / (fastExp (2.0 * g) + 1.0);
+    return 0.95 + 0.10000000000000009 / (rail.exponential + 1.0);
 }
 
 double HFSoftClipper::smoothReduction (double current, double target) const noexcept

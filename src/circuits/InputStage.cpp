@@ -71,7 +71,9 @@ namespace
         f1 = f2 = 1.0;
         if (supply == nullptr || supply->nominalPositiveRail() <= 0.0)
             return;
-        const double g = (supply->positiveRail() / supply->nominalPositiveRail() - 1.0) * 24.99999999999998;
+        // g = (V+ / V+ nominal - 1) * 24.99999999999998 and e^(2 g), kept by the supply
+        const auto& rail = supply->railSigmoid();
+        const double g = rail.deviation;
         if (g > 18.0)
         {
             f1 = 0.95;
@@ -84,7 +86,7 @@ namespace
         }
         else
         {
-            const double s = 1.0 / (fastExp (2.0 * g) + 1.0);
+            const double s = 1.0 / (rail.exponential + 1.0);
             f1 = 0.95 + 0.1 * s;
             f2 = 0.8999999999999999 + 0.20000000000000018 * s;
         }

@@ -52,6 +52,22 @@ namespace
 
     const PowerSupplyModel::Design kFallbackDesign {};
 
+    PowerSupplyModel::RailSigmoid railSigmoidOf (double ratioDeviation, double sensitivity)
+    {
+        PowerSupplyModel::RailSigmoid s;
+        s.deviation = ratioDeviation * sensitivity;
+        if (s.deviation > 18.0)
+            s.tanh = 1.0;
+        else if (s.deviation < -18.0)
+            s.tanh = -1.0;
+        else
+        {
+            s.exponential = fastExp (2.0 * s.deviation);
+            s.tanh = 1.0 - 2.0 / (s.exponential + 1.0); // fastTanh
+        }
+        return s;
+    }
+
     double secondsCoefficient (double seconds, double rate)
     {
         return seconds > 0.0 ? 1.0 - std::exp (-1.0 / (rate * seconds)) : 0.0;
@@ -100,6 +116,16 @@ void PowerSupplyModel::railsToNominal()
 {
     vPlus = vPlusLeft = vPlusRight = design.positiveRail;
     vMinus = vMinusLeft = vMinusRight = design.singleRail ? 0.0 : design.negativeRail;
+    updateRailSigmoids();
+}
+
+void PowerSupplyModel::updateRailSigmoids()
+{
+    if (! (design.positiveRail > 0.0))
+        return;
+    const double ratioDeviation = vPlus / design.positiveRail - 1.0;
+    sigmoid = railSigmoidOf (ratioDeviation, kRailSigmoidSensitivity);
+    sigmoid25 = railSigmoidOf (ratioDeviation, 25.0);
 }
 
 void PowerSupplyModel::reset()
@@ -199,6 +225,7 @@ void PowerSupplyModel::advance()
     }
 
     coupling = sum * design.coupling;
+    updateRailSigmoids();
 
     // Hum oscillator: a rotation, renormalised once per cycle against rounding drift.
     phase += increment;

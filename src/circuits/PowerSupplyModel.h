@@ -88,6 +88,22 @@ public:
     double negativeRail() const { return vMinus; }
     double negativeRailLeft() const { return vMinusLeft; }
     double negativeRailRight() const { return vMinusRight; }
+    // How far V+ is from nominal in the form several stages turn into a soft rail
+    // response: the deviation g = (V+ / V+ nominal - 1) * sensitivity, e^(2 g) through
+    // fastExp (set only for |g| <= 18, where those responses use it) and fastTanh (g).
+    // Worked out once each time the rails move, as every stage would work out the same;
+    // meaningful with a positive nominal rail only.
+    struct RailSigmoid
+    {
+        double deviation = 0.0;
+        double exponential = 1.0;
+        double tanh = 0.0;
+    };
+    static constexpr double kRailSigmoidSensitivity = 24.99999999999998;
+    const RailSigmoid& railSigmoid() const { return sigmoid; }
+    // The same with a sensitivity of exactly 25.
+    const RailSigmoid& railSigmoid25() const { return sigmoid25; }
+
     // V+ / V+ nominal, 1 when the nominal rail is not positive.
     double railRatio() const { return design.positiveRail > 0.0 ? vPlus / design.positiveRail : 1.0; }
     double couplingTerm() const { return coupling; }
@@ -106,6 +122,7 @@ private:
     void updateHumIncrement();
     void phaseFromSeed();
     void railsToNominal();
+    void updateRailSigmoids();
 
     Design design;
     int circuitIndex = 0;
@@ -123,6 +140,7 @@ private:
     double vPlus = 18.0, vMinus = -18.0;
     double vPlusLeft = 18.0, vPlusRight = 18.0, vMinusLeft = -18.0, vMinusRight = -18.0;
     double coupling = 0.0;
+    RailSigmoid sigmoid, sigmoid25;
 
     bool rippleEnabled = true;
     double rippleScale = 1.0;

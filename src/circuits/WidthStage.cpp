@@ -206,12 +206,15 @@ double WidthStage::supplyFactor() const noexcept
     if (supply == nullptr || supply->nominalPositiveRail() <= 0.0)
         return 1.0;
 
-    const double g = (supply->positiveRail() / supply->nominalPositiveRail() - 1.0) * kRailSensitivity;
+    // g = (V+ / V+ nominal - 1) * kRailSensitivity and e^(2 g), kept by the supply
+    static_assert (kRailSensitivity == PowerSupplyModel::kRailSigmoidSensitivity && kRailLimit == 18.0);
+    const auto& rail = supply->railSigmoid();
+    const double g = rail.deviation;
     if (g > kRailLimit)
         return kFactorLow;
     if (g < -kRailLimit)
         return 1.1;
-    return kFactorLow + 2.0 * kFactorSpan / (fastExp (2.0 * g) + 1.0);
+    return kFactorLow + 2.0 * kFactorSpan / (rail.exponential + 1.0);
 }
 
 void WidthStage::processSample (double& left, double& right)
