@@ -82,7 +82,8 @@ double GainCell::process (double x) noexcept
         wobbleFactor = 1.0 + kWobbleDepth * wobble * wobbleSine;
     }
 
-    const double f = clampValue (requestedGainDb / wobbleFactor, -60.0, 40.0);
+    // without wobble the factor is exactly 1 and the division changes nothing
+    const double f = clampValue (wobble > 0.0 ? requestedGainDb / wobbleFactor : requestedGainDb, -60.0, 40.0);
     gain = fastExp (f * kDbToNeper);
 
     // Distortion grows with the reduction and with rail sag.

@@ -22,8 +22,16 @@ public:
 
     void setThreshold (double dB) noexcept { threshold = dB; }
     void setRatio (double ratio) noexcept;
-    void setSoft (bool on) noexcept { soft = on; }
-    void setKneeWidth (double dB) noexcept { kneeWidth = dB > 0.0 ? dB : 0.0; }
+    void setSoft (bool on) noexcept
+    {
+        soft = on;
+        updateKneeScale();
+    }
+    void setKneeWidth (double dB) noexcept
+    {
+        kneeWidth = dB > 0.0 ? dB : 0.0;
+        updateKneeScale();
+    }
 
     double getThreshold() const noexcept { return threshold; }
     double getRatio() const noexcept { return ratio; }
@@ -39,14 +47,18 @@ public:
         if (over >= 0.5 * w)
             return over * slope;
         const double intoKnee = over + 0.5 * w;
-        return (0.5 / w) * intoKnee * intoKnee * slope;
+        return kneeScale * intoKnee * intoKnee * slope;
     }
 
 private:
+    // 0.5 / w of the knee in use, kept with the settings it follows
+    void updateKneeScale() noexcept { kneeScale = 0.5 / (soft ? kneeWidth : 0.0); }
+
     double threshold = kDefaultThresholdDb;
     double ratio = kDefaultRatio;
     double slope = 1.0 - 1.0 / kDefaultRatio; // fraction of the overshoot taken away
     double kneeWidth = kDefaultKneeDb;
     bool soft = true;
+    double kneeScale = 0.5 / kDefaultKneeDb;
 };
 } // namespace orvane::circuits
