@@ -817,7 +817,7 @@ private:
     void knob (const String& parameterId, Point<float> centre, float diameter, const String& legend,
                std::vector<std::pair<double, String>> labels, const String& unit = {}, const String& elementId = {})
     {
-        const auto* row = og::findKnobSpec (parameterId);
+        const auto* row = og::findKnobEntry (parameterId);
         auto* parameter = state.getParameter (parameterId);
         jassert (row != nullptr && parameter != nullptr);
         if (row == nullptr || parameter == nullptr)
@@ -920,7 +920,7 @@ private:
     void selector (const String& element, Point<float> centre, float diameter, const String& legend,
                    const std::vector<std::pair<String, String>>& positions, float labelRadius)
     {
-        const auto* row = og::findSelectorSpec (element);
+        const auto* row = og::findSelectorEntry (element);
         jassert (row != nullptr && row->angles.size() == positions.size());
         if (row == nullptr)
             return;

@@ -15,7 +15,7 @@ struct KnobGroup
     bool frequency;
 };
 
-std::vector<KnobSpec> buildTable()
+std::vector<KnobEntry> buildTable()
 {
     const KnobGroup groups[] = {
         { { "input-gain", "output-gain" }, 0.0f, -130.0f, 130.0f, " dB", 1, false },
@@ -40,7 +40,7 @@ std::vector<KnobSpec> buildTable()
         { { "output-parallel-mix" }, 135.0f, -135.0f, 135.0f, " %", 0, false },
     };
 
-    std::vector<KnobSpec> table;
+    std::vector<KnobEntry> table;
     for (const auto& group : groups)
         for (const auto* id : group.ids)
             table.push_back ({ id, id, group.imageAngle, group.minAngle, group.maxAngle, group.unit, group.decimals,
@@ -49,18 +49,18 @@ std::vector<KnobSpec> buildTable()
 }
 } // namespace
 
-std::vector<KnobSpec> defaultKnobTable()
+std::vector<KnobEntry> defaultKnobTable()
 {
     return buildTable();
 }
 
-std::vector<KnobSpec>& knobTable()
+std::vector<KnobEntry>& knobTable()
 {
-    static std::vector<KnobSpec> table = buildTable();
+    static std::vector<KnobEntry> table = buildTable();
     return table;
 }
 
-const KnobSpec* findKnobSpec (const juce::String& parameterId)
+const KnobEntry* findKnobEntry (const juce::String& parameterId)
 {
     for (const auto& knob : knobTable())
         if (knob.parameterId == parameterId)
@@ -68,7 +68,7 @@ const KnobSpec* findKnobSpec (const juce::String& parameterId)
     return nullptr;
 }
 
-float knobPointerAngle (const KnobSpec& knob, double proportion)
+float knobPointerAngle (const KnobEntry& knob, double proportion)
 {
     const auto p = juce::jlimit (0.0, 1.0, std::isfinite (proportion) ? proportion : 0.0);
     if (p <= 0.5)
@@ -76,7 +76,7 @@ float knobPointerAngle (const KnobSpec& knob, double proportion)
     return static_cast<float> ((p - 0.5) * 2.0 * knob.maxAngleDeg);
 }
 
-juce::String formatKnobValue (const KnobSpec& knob, double value)
+juce::String formatKnobValue (const KnobEntry& knob, double value)
 {
     if (knob.isFrequency)
     {

@@ -331,7 +331,7 @@ void OrvaneEditor::buildKnobs()
         if (id.startsWith ("eq-midhigh-"))
             id = "eq-mid-" + id.substring (11);
 
-        const auto* config = findKnobSpec (id);
+        const auto* config = findKnobEntry (id);
         if (config == nullptr)
             continue;
 
@@ -444,7 +444,7 @@ void OrvaneEditor::buildLEDs()
     if (! layout.loaded)
         return;
 
-    auto addLamp = [this] (const SkinElement& element, const LedSpec& config)
+    auto addLamp = [this] (const SkinElement& element, const LedEntry& config)
     {
         auto* lamp = lamps.add (std::make_unique<OrvaneLED> (state, element, config));
         addAndMakeVisible (lamp);
@@ -462,7 +462,7 @@ void OrvaneEditor::buildLEDs()
         {
             if (name != entry.element)
                 continue;
-            LedSpec config;
+            LedEntry config;
             config.mode = LedMode::ParameterSwitch;
             config.parameterId = entry.parameterId;
             config.fastFade = true;
@@ -477,7 +477,7 @@ void OrvaneEditor::buildLEDs()
         // 2. The auto-gain lamp.
         if (name == kAutoGainLamp.element)
         {
-            LedSpec config;
+            LedEntry config;
             config.mode = LedMode::ParameterSwitch;
             config.parameterId = kAutoGainLamp.parameterId;
             config.fastFade = true;
@@ -493,7 +493,7 @@ void OrvaneEditor::buildLEDs()
             {
                 if (name != entry.elements[index])
                     continue;
-                LedSpec config;
+                LedEntry config;
                 config.mode = LedMode::ChoiceIndicator;
                 config.parameterId = entry.parameterId;
                 config.choiceIndex = static_cast<int> (index);
@@ -512,7 +512,7 @@ void OrvaneEditor::buildLEDs()
              || name.startsWith ("output-R-"))
             && name.endsWith ("-led"))
         {
-            LedSpec config;
+            LedEntry config;
             config.mode = LedMode::LevelMeter;
             auto* lamp = addLamp (element, config);
             if (auto value = levelLampValue (name))
@@ -523,7 +523,7 @@ void OrvaneEditor::buildLEDs()
         // 5. Clip lamps.
         if (name.endsWith ("clip-led"))
         {
-            LedSpec config;
+            LedEntry config;
             config.mode = LedMode::ClipIndicator;
             auto* lamp = addLamp (element, config);
             if (auto value = clipLampValue (name))
@@ -536,7 +536,7 @@ void OrvaneEditor::buildLEDs()
              || name.startsWith ("compressor-"))
             && (name.endsWith ("-led-L") || name.endsWith ("-led-R")) && ! name.contains ("enable"))
         {
-            LedSpec config;
+            LedEntry config;
             config.mode = LedMode::GainReductionStep;
             auto* lamp = addLamp (element, config);
             if (auto value = gainReductionLampValue (name))
@@ -547,7 +547,7 @@ void OrvaneEditor::buildLEDs()
         // 7. Correlation lamps.
         if (name.startsWith ("width-") && name.endsWith ("-led") && ! name.contains ("enable"))
         {
-            LedSpec config;
+            LedEntry config;
             config.mode = LedMode::CorrelationPosition;
             for (const auto& [lampName, position] : correlationLampPositions())
                 if (name == lampName)
@@ -619,7 +619,7 @@ void OrvaneEditor::buildSelectors()
         return;
 
     for (const auto& element : layout.elements)
-        if (const auto* config = findSelectorSpec (element.shortName))
+        if (const auto* config = findSelectorEntry (element.shortName))
             addAndMakeVisible (selectors.add (std::make_unique<OrvaneSelector> (state, *config, element)));
 }
 
@@ -858,7 +858,7 @@ bool OrvaneEditor::isSkippedInSecondPass (const SkinElement& element) const
 {
     const auto& name = element.shortName;
     if (name.contains ("faceplate") || name.contains ("vuneedlecover-visualfix") || name.endsWith ("-knob")
-        || name.contains ("vuneedle-meter") || findSelectorSpec (name) != nullptr)
+        || name.contains ("vuneedle-meter") || findSelectorEntry (name) != nullptr)
         return true;
     if (name.endsWith ("-visual") && (name.contains ("-cold-") || name.contains ("-warm-") || name.contains ("-hot-")))
         return true;

@@ -43,19 +43,19 @@ public:
     }
 };
 
-OrvaneKnob::OrvaneKnob (juce::AudioProcessorValueTreeState& s, const KnobSpec& tableEntry, const SkinElement& e)
-    : state (s), knobSpec (tableEntry), element (e)
+OrvaneKnob::OrvaneKnob (juce::AudioProcessorValueTreeState& s, const KnobEntry& tableEntry, const SkinElement& e)
+    : state (s), knobEntry (tableEntry), element (e)
 {
     slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     addChildComponent (slider); // never shown: it only holds the value and talks to the host
     slider.addListener (this);
 
-    ownParameter = state.getParameter (knobSpec.parameterId);
+    ownParameter = state.getParameter (knobEntry.parameterId);
     if (ownParameter != nullptr)
         attachment = std::make_unique<juce::SliderParameterAttachment> (*ownParameter, slider, nullptr);
 
-    linkedParameterId = linkedGainId (knobSpec.parameterId);
+    linkedParameterId = linkedGainId (knobEntry.parameterId);
     if (linkedParameterId.isNotEmpty())
         linkedParameter = state.getParameter (linkedParameterId);
 
@@ -120,9 +120,9 @@ float OrvaneKnob::pointerAngle() const
     // Through the parameter's normalisation, so skewed ranges turn evenly.
     const auto value = slider.getValue();
     if (ownParameter != nullptr)
-        return knobPointerAngle (knobSpec, ownParameter->convertTo0to1 (static_cast<float> (value)));
+        return knobPointerAngle (knobEntry, ownParameter->convertTo0to1 (static_cast<float> (value)));
     const auto span = rangeEnd() - rangeStart();
-    return knobPointerAngle (knobSpec, span > 0.0 ? (value - rangeStart()) / span : 0.0);
+    return knobPointerAngle (knobEntry, span > 0.0 ? (value - rangeStart()) / span : 0.0);
 }
 
 bool OrvaneKnob::hitTest (int x, int y)
@@ -159,7 +159,7 @@ void OrvaneKnob::paint (juce::Graphics& g)
 
     const auto imageW = static_cast<float> (juce::jmax (picture.getWidth(), 1));
     const auto imageH = static_cast<float> (juce::jmax (picture.getHeight(), 1));
-    const auto turn = juce::degreesToRadians (pointerAngle() - knobSpec.imageAngleDeg);
+    const auto turn = juce::degreesToRadians (pointerAngle() - knobEntry.imageAngleDeg);
 
     const auto transform = juce::AffineTransform::scale (w / imageW, h / imageH)
                                .translated (area.getX(), area.getY())
@@ -205,7 +205,7 @@ double OrvaneKnob::committedOr (const juce::String& id, double fallback) const
 void OrvaneKnob::recordPreviousValue()
 {
     if (setPreviousValue)
-        setPreviousValue (knobSpec.parameterId, static_cast<float> (committedOr (knobSpec.parameterId, valueAtPress)));
+        setPreviousValue (knobEntry.parameterId, static_cast<float> (committedOr (knobEntry.parameterId, valueAtPress)));
     previousRecorded = true;
 }
 
@@ -322,7 +322,7 @@ void OrvaneKnob::mouseUp (const juce::MouseEvent& e)
 
     dragging = false;
     if (previousRecorded && setCommittedValue)
-        setCommittedValue (knobSpec.parameterId, static_cast<float> (slider.getValue()));
+        setCommittedValue (knobEntry.parameterId, static_cast<float> (slider.getValue()));
     dragNotification.reset();
     endLinkedGesture();
     if (! isMouseOver (true))
@@ -394,7 +394,7 @@ void OrvaneKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
     setValueInGesture (newValue);
     if (setCommittedValue)
-        setCommittedValue (knobSpec.parameterId, static_cast<float> (slider.getValue()));
+        setCommittedValue (knobEntry.parameterId, static_cast<float> (slider.getValue()));
 
     if (linked)
     {
@@ -407,25 +407,25 @@ void OrvaneKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 void OrvaneKnob::recallPreviousValue()
 {
     const auto current = slider.getValue();
-    const auto committed = committedOr (knobSpec.parameterId, current);
+    const auto committed = committedOr (knobEntry.parameterId, current);
     double target = 0.0;
 
     if (std::abs (committed - current) > kRecallTolerance)
     {
         if (setPreviousValue)
-            setPreviousValue (knobSpec.parameterId, static_cast<float> (committed));
+            setPreviousValue (knobEntry.parameterId, static_cast<float> (committed));
         target = committed;
     }
     else
     {
-        target = getPreviousValue ? static_cast<double> (getPreviousValue (knobSpec.parameterId)) : current;
+        target = getPreviousValue ? static_cast<double> (getPreviousValue (knobEntry.parameterId)) : current;
         if (std::abs (target - current) <= kRecallTolerance)
             return;
     }
 
     setValueInGesture (juce::jlimit (rangeStart(), rangeEnd(), std::isfinite (target) ? target : current));
     if (setCommittedValue)
-        setCommittedValue (knobSpec.parameterId, static_cast<float> (slider.getValue()));
+        setCommittedValue (knobEntry.parameterId, static_cast<float> (slider.getValue()));
     repaint();
 }
 
@@ -448,7 +448,7 @@ void OrvaneKnob::showValueTooltip()
         tooltip = std::make_unique<OrvaneValueTooltip>();
 
     const auto sx = scaleX();
-    const auto text = formatKnobValue (knobSpec, slider.getValue());
+    const auto text = formatKnobValue (knobEntry, slider.getValue());
     const auto font = uiFont();
     const auto padX = juce::jmax (16.0f * sx, 4.0f);
     const auto padY = juce::jmax (8.0f * sx, 2.0f);
@@ -504,8 +504,8 @@ void OrvaneKnob::openValueEditor()
         return;
 
     valueAtOpen = slider.getValue();
-    const auto initialText = knobSpec.isFrequency ? juce::String (juce::roundToInt (valueAtOpen))
-                                              : juce::String (valueAtOpen, juce::jmax (knobSpec.decimals, 0));
+    const auto initialText = knobEntry.isFrequency ? juce::String (juce::roundToInt (valueAtOpen))
+                                              : juce::String (valueAtOpen, juce::jmax (knobEntry.decimals, 0));
     const auto font = uiFont();
 
     valueEditor = std::make_unique<ValueEntry>();
@@ -584,10 +584,10 @@ void OrvaneKnob::commitValueEditor()
             if (std::abs (newValue - valueAtOpen) > kCommitTolerance)
             {
                 if (setPreviousValue)
-                    setPreviousValue (knobSpec.parameterId, static_cast<float> (committedOr (knobSpec.parameterId, valueAtOpen)));
+                    setPreviousValue (knobEntry.parameterId, static_cast<float> (committedOr (knobEntry.parameterId, valueAtOpen)));
                 setValueInGesture (newValue);
                 if (setCommittedValue)
-                    setCommittedValue (knobSpec.parameterId, static_cast<float> (slider.getValue()));
+                    setCommittedValue (knobEntry.parameterId, static_cast<float> (slider.getValue()));
             }
         }
     }

@@ -26,7 +26,7 @@ public:
     using GetValueFunction = std::function<float (const juce::String&)>;
     using SetValueFunction = std::function<void (const juce::String&, float)>;
 
-    OrvaneKnob (juce::AudioProcessorValueTreeState& state, const KnobSpec& knobSpec, const SkinElement& element);
+    OrvaneKnob (juce::AudioProcessorValueTreeState& state, const KnobEntry& knobEntry, const SkinElement& element);
     ~OrvaneKnob() override;
 
     void setPreviousValueFunctions (GetValueFunction getPrevious, SetValueFunction setPrevious,
@@ -45,7 +45,7 @@ public:
     float pointerAngle() const;
 
     double getValue() const { return slider.getValue(); }
-    const KnobSpec& getSpec() const noexcept { return knobSpec; }
+    const KnobEntry& getEntry() const noexcept { return knobEntry; }
     const SkinElement& getElement() const noexcept { return element; }
     juce::TextEditor* getValueEditor() const noexcept;
     OrvaneValueTooltip* getValueTooltip() const noexcept { return tooltip.get(); }
@@ -83,7 +83,7 @@ private:
     juce::Font uiFont() const;
 
     juce::AudioProcessorValueTreeState& state;
-    KnobSpec knobSpec;
+    KnobEntry knobEntry;
     SkinElement element;
     juce::Image scaledImage; // the picture at its drawn size
 

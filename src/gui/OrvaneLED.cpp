@@ -10,24 +10,24 @@ constexpr float kSnapGap = 0.0001f;
 constexpr float kInactiveBrightness = 0.2f;
 } // namespace
 
-OrvaneLED::OrvaneLED (juce::AudioProcessorValueTreeState& s, const SkinElement& e, const LedSpec& configuration)
-    : state (s), element (e), ledSpec (configuration)
+OrvaneLED::OrvaneLED (juce::AudioProcessorValueTreeState& s, const SkinElement& e, const LedEntry& configuration)
+    : state (s), element (e), ledEntry (configuration)
 {
     const auto n = numberInName (element.shortName);
-    if (ledSpec.mode == LedMode::LevelMeter)
+    if (ledEntry.mode == LedMode::LevelMeter)
         threshold = n >= 0 ? -static_cast<float> (n) : std::numeric_limits<float>::quiet_NaN();
-    else if (ledSpec.mode == LedMode::GainReductionStep)
-        ledSpec.stepIndex = n >= 0 ? n : 0;
+    else if (ledEntry.mode == LedMode::GainReductionStep)
+        ledEntry.stepIndex = n >= 0 ? n : 0;
 
-    if (ledSpec.parameterId.isNotEmpty() && state.getParameter (ledSpec.parameterId) != nullptr)
+    if (ledEntry.parameterId.isNotEmpty() && state.getParameter (ledEntry.parameterId) != nullptr)
     {
-        state.addParameterListener (ledSpec.parameterId, this);
+        state.addParameterListener (ledEntry.parameterId, this);
         listening = true;
     }
 
     updateTarget();
     shown = target;
-    setInterceptsMouseClicks (ledSpec.clickable, false);
+    setInterceptsMouseClicks (ledEntry.clickable, false);
     keepTimerForState();
 }
 
@@ -35,7 +35,7 @@ OrvaneLED::~OrvaneLED()
 {
     stopTimer();
     if (listening)
-        state.removeParameterListener (ledSpec.parameterId, this);
+        state.removeParameterListener (ledEntry.parameterId, this);
     if (clickedParameter != nullptr)
         clickedParameter->endChangeGesture();
 }
@@ -48,18 +48,18 @@ int OrvaneLED::numberInName (const juce::String& shortName)
     return -1;
 }
 
-float OrvaneLED::targetBrightness (const LedSpec& ledSpec, float threshold, float v, float raw, bool parameterExists,
+float OrvaneLED::targetBrightness (const LedEntry& ledEntry, float threshold, float v, float raw, bool parameterExists,
                                    bool inactive, float previousTarget)
 {
     float result = 0.0f;
-    switch (ledSpec.mode)
+    switch (ledEntry.mode)
     {
         case LedMode::ParameterSwitch:
-            result = parameterExists ? (((raw >= 0.5f) != ledSpec.invert) ? 1.0f : 0.0f) : previousTarget;
+            result = parameterExists ? (((raw >= 0.5f) != ledEntry.invert) ? 1.0f : 0.0f) : previousTarget;
             break;
         case LedMode::ChoiceIndicator:
             result = parameterExists && std::isfinite (raw)
-                         && static_cast<int> (juce::jlimit (-1.0e6f, 1.0e6f, raw)) == ledSpec.choiceIndex
+                         && static_cast<int> (juce::jlimit (-1.0e6f, 1.0e6f, raw)) == ledEntry.choiceIndex
                          ? 1.0f
                          : (parameterExists ? 0.0f : previousTarget);
             break;
@@ -72,7 +72,7 @@ float OrvaneLED::targetBrightness (const LedSpec& ledSpec, float threshold, floa
             break;
         case LedMode::GainReductionStep:
         {
-            const auto k = static_cast<float> (ledSpec.stepIndex);
+            const auto k = static_cast<float> (ledEntry.stepIndex);
             if (! std::isfinite (v) || v <= k - 1.0f)
                 result = 0.0f;
             else if (v >= k)
@@ -84,7 +84,7 @@ float OrvaneLED::targetBrightness (const LedSpec& ledSpec, float threshold, floa
         case LedMode::CorrelationPosition:
             if (std::isfinite (v) && v >= -1.0f)
             {
-                const auto d = std::abs ((v + 1.0f) * 4.0f - static_cast<float> (ledSpec.correlationPosition));
+                const auto d = std::abs ((v + 1.0f) * 4.0f - static_cast<float> (ledEntry.correlationPosition));
                 result = d < 1.5f ? juce::jmin (1.5f - d, 1.0f) : 0.0f;
             }
             break;
@@ -98,15 +98,15 @@ float OrvaneLED::targetBrightness (const LedSpec& ledSpec, float threshold, floa
             break;
     }
 
-    if (ledSpec.mode == LedMode::ParameterSwitch && inactive)
+    if (ledEntry.mode == LedMode::ParameterSwitch && inactive)
         result = kInactiveBrightness;
     return result;
 }
 
 void OrvaneLED::updateTarget()
 {
-    const auto* raw = ledSpec.parameterId.isNotEmpty() ? state.getRawParameterValue (ledSpec.parameterId) : nullptr;
-    target = targetBrightness (ledSpec, threshold, value, raw != nullptr ? raw->load() : 0.0f, raw != nullptr, inactive,
+    const auto* raw = ledEntry.parameterId.isNotEmpty() ? state.getRawParameterValue (ledEntry.parameterId) : nullptr;
+    target = targetBrightness (ledEntry, threshold, value, raw != nullptr ? raw->load() : 0.0f, raw != nullptr, inactive,
                                target);
     keepTimerForState();
 }
@@ -143,7 +143,7 @@ void OrvaneLED::advanceFade()
     if (std::abs (gap) >= kSnapGap)
     {
         const auto rising = gap > 0.0f;
-        const auto rate = ledSpec.fastFade ? (rising ? 0.55f : 0.45f) : (rising ? 0.22f : 0.08f);
+        const auto rate = ledEntry.fastFade ? (rising ? 0.55f : 0.45f) : (rising ? 0.22f : 0.08f);
         shown += gap * rate;
     }
     else
@@ -176,9 +176,9 @@ void OrvaneLED::paint (juce::Graphics& g)
 
 void OrvaneLED::mouseDown (const juce::MouseEvent&)
 {
-    if (! ledSpec.clickable || ledSpec.mode != LedMode::ParameterSwitch || clickedParameter != nullptr)
+    if (! ledEntry.clickable || ledEntry.mode != LedMode::ParameterSwitch || clickedParameter != nullptr)
         return;
-    auto* parameter = state.getParameter (ledSpec.parameterId);
+    auto* parameter = state.getParameter (ledEntry.parameterId);
     if (parameter == nullptr)
         return;
     clickedParameter = parameter;

@@ -19,7 +19,7 @@ enum class LedMode
     ClipIndicator = 5       // lit from -3 dB, fading in from -5 dB
 };
 
-struct LedSpec
+struct LedEntry
 {
     LedMode mode = LedMode::LevelMeter;
     juce::String parameterId;
@@ -38,7 +38,7 @@ class OrvaneLED : public juce::Component,
                   private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    OrvaneLED (juce::AudioProcessorValueTreeState& state, const SkinElement& element, const LedSpec& ledSpec);
+    OrvaneLED (juce::AudioProcessorValueTreeState& state, const SkinElement& element, const LedEntry& ledEntry);
     ~OrvaneLED() override;
 
     // The value of a value lamp (dB, gain reduction in dB or correlation).
@@ -50,13 +50,13 @@ public:
     static int numberInName (const juce::String& shortName);
 
     // Brightness a lamp aims at, from its mode, value and (for parameter lamps) the raw parameter value.
-    static float targetBrightness (const LedSpec& ledSpec, float threshold, float value, float rawParameterValue,
+    static float targetBrightness (const LedEntry& ledEntry, float threshold, float value, float rawParameterValue,
                                    bool parameterExists, bool inactive, float previousTarget);
 
     float getTargetBrightness() const noexcept { return target; }
     float getShownBrightness() const noexcept { return shown; }
     float getThreshold() const noexcept { return threshold; }
-    const LedSpec& getSpec() const noexcept { return ledSpec; }
+    const LedEntry& getEntry() const noexcept { return ledEntry; }
     const SkinElement& getElement() const noexcept { return element; }
 
     void paint (juce::Graphics&) override;
@@ -74,7 +74,7 @@ private:
 
     juce::AudioProcessorValueTreeState& state;
     SkinElement element;
-    LedSpec ledSpec;
+    LedEntry ledEntry;
     float threshold = std::numeric_limits<float>::quiet_NaN();
     float value = 0.0f;
     bool inactive = false;

@@ -6,42 +6,42 @@
 
 namespace orvane::gui
 {
-OrvaneSelector::OrvaneSelector (juce::AudioProcessorValueTreeState& s, const SelectorSpec& tableEntry,
+OrvaneSelector::OrvaneSelector (juce::AudioProcessorValueTreeState& s, const SelectorEntry& tableEntry,
                                 const SkinElement& e)
-    : state (s), selectorSpec (tableEntry), element (e)
+    : state (s), selectorEntry (tableEntry), element (e)
 {
-    state.addParameterListener (selectorSpec.parameterId, this);
+    state.addParameterListener (selectorEntry.parameterId, this);
     startTimerHz (30);
 }
 
 OrvaneSelector::~OrvaneSelector()
 {
     stopTimer();
-    state.removeParameterListener (selectorSpec.parameterId, this);
+    state.removeParameterListener (selectorEntry.parameterId, this);
     if (gestureParameter != nullptr)
         gestureParameter->endChangeGesture();
 }
 
 juce::AudioParameterChoice* OrvaneSelector::choiceParameter() const
 {
-    return dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (selectorSpec.parameterId));
+    return dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (selectorEntry.parameterId));
 }
 
 int OrvaneSelector::currentIndex() const
 {
-    const auto* raw = state.getRawParameterValue (selectorSpec.parameterId);
-    if (raw == nullptr || selectorSpec.angles.empty())
+    const auto* raw = state.getRawParameterValue (selectorEntry.parameterId);
+    if (raw == nullptr || selectorEntry.angles.empty())
         return 0;
     const auto value = raw->load();
     if (! std::isfinite (value))
         return 0;
     const auto rounded = static_cast<int> (std::lround (juce::jlimit (-1.0e6f, 1.0e6f, value)));
-    return juce::jlimit (0, static_cast<int> (selectorSpec.angles.size()) - 1, rounded);
+    return juce::jlimit (0, static_cast<int> (selectorEntry.angles.size()) - 1, rounded);
 }
 
 void OrvaneSelector::paint (juce::Graphics& g)
 {
-    if (! element.image.isValid() || selectorSpec.angles.empty())
+    if (! element.image.isValid() || selectorEntry.angles.empty())
         return;
 
     const auto w = static_cast<float> (element.width);
@@ -59,7 +59,7 @@ void OrvaneSelector::paint (juce::Graphics& g)
     const auto sx = static_cast<float> (element.image.getWidth()) * f / static_cast<float> (juce::jmax (1, scaledImage.getWidth()));
     const auto sy = static_cast<float> (element.image.getHeight()) * f / static_cast<float> (juce::jmax (1, scaledImage.getHeight()));
 
-    const auto angle = juce::degreesToRadians (selectorSpec.angles[static_cast<size_t> (currentIndex())]);
+    const auto angle = juce::degreesToRadians (selectorEntry.angles[static_cast<size_t> (currentIndex())]);
     const auto transform = juce::AffineTransform::scale (sx, sy)
                                .translated (mx * f, my * f)
                                .rotated (angle, w * f * element.pivotX + mx * f, h * f * element.pivotY + my * f);
@@ -107,7 +107,7 @@ void OrvaneSelector::mouseDrag (const juce::MouseEvent& e)
         {
             const auto current = currentIndex();
             auto next = current + direction;
-            if (selectorSpec.angles.size() > 3)
+            if (selectorEntry.angles.size() > 3)
                 next = ((next % count) + count) % count;
             else
                 next = juce::jlimit (0, count - 1, next);

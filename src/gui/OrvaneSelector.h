@@ -19,7 +19,7 @@ class OrvaneSelector : public juce::Component,
 public:
     static constexpr int kDragStepPixels = 50;
 
-    OrvaneSelector (juce::AudioProcessorValueTreeState& state, const SelectorSpec& selectorSpec, const SkinElement& element);
+    OrvaneSelector (juce::AudioProcessorValueTreeState& state, const SelectorEntry& selectorEntry, const SkinElement& element);
     ~OrvaneSelector() override;
 
     // The parameter's value rounded, within 0 .. angles - 1 (0 when the parameter is missing).
@@ -32,7 +32,7 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
     const SkinElement& getElement() const noexcept { return element; }
-    const SelectorSpec& getSpec() const noexcept { return selectorSpec; }
+    const SelectorEntry& getEntry() const noexcept { return selectorEntry; }
 
 private:
     void parameterChanged (const juce::String&, float) override;
@@ -41,7 +41,7 @@ private:
     void sendIndex (int index);
 
     juce::AudioProcessorValueTreeState& state;
-    SelectorSpec selectorSpec;
+    SelectorEntry selectorEntry;
     SkinElement element;
     juce::Image scaledImage; // the picture at its drawn size
 

@@ -76,7 +76,7 @@ namespace
         g.drawFittedText (text, bounds.toNearestInt(), juce::Justification::centred, 1);
     }
 
-    struct PillSpec
+    struct PillEntry
     {
         const char* parameterId;
         const char* onText;
@@ -85,14 +85,14 @@ namespace
         juce::uint32 offColour;
     };
 
-    const PillSpec kNoisePill { "output-noise-enabled", "NOISE ON", "NOISE OFF", 0xFFE7B04D, 0xFF2E3138 };
-    const PillSpec kLinkPills[] = {
+    const PillEntry kNoisePill { "output-noise-enabled", "NOISE ON", "NOISE OFF", 0xFFE7B04D, 0xFF2E3138 };
+    const PillEntry kLinkPills[] = {
         { "subcomp-link", "SUB COMP", "SUB COMP", 0xFF3C6BA0, 0xFF2E3138 },
         { "hfcomp-link", "HF COMP", "HF COMP", 0xFF3C6BA0, 0xFF2E3138 },
         { "hfsoftclip-link", "HF SOFTCLIP", "HF SOFTCLIP", 0xFF3C6BA0, 0xFF2E3138 },
         { "compressor-link", "COMP", "COMP", 0xFF3C6BA0, 0xFF2E3138 },
     };
-    const PillSpec kMainsPill { "output-mains-60hz", "MAINS: 60HZ", "MAINS: 50HZ", 0xFFE7B04D, 0xFF3C6BA0 };
+    const PillEntry kMainsPill { "output-mains-60hz", "MAINS: 60HZ", "MAINS: 50HZ", 0xFFE7B04D, 0xFF3C6BA0 };
 
     const juce::uint32 kTerminationColours[] = { 0xFFE7B04D, 0xFF3C6BA0, 0xFF2E3138 };
 } // namespace
@@ -539,13 +539,13 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, PresetBarHooks h)
         addAndMakeVisible (button);
     }
 
-    const auto makePill = [this] (const PillSpec& spec, bool twoColour, std::unique_ptr<PillToggle>& pill,
+    const auto makePill = [this] (const PillEntry& entry, bool twoColour, std::unique_ptr<PillToggle>& pill,
                                   std::unique_ptr<juce::ButtonParameterAttachment>& attachment)
     {
-        pill = std::make_unique<PillToggle> (spec.onText, spec.offText, juce::Colour (spec.onColour),
-                                             juce::Colour (spec.offColour), twoColour);
-        pill->setComponentID (spec.parameterId);
-        if (auto* parameter = state.getParameter (spec.parameterId))
+        pill = std::make_unique<PillToggle> (entry.onText, entry.offText, juce::Colour (entry.onColour),
+                                             juce::Colour (entry.offColour), twoColour);
+        pill->setComponentID (entry.parameterId);
+        if (auto* parameter = state.getParameter (entry.parameterId))
             attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, *pill);
         addAndMakeVisible (*pill);
     };

@@ -2,9 +2,9 @@
 
 namespace orvane::gui
 {
-const std::vector<SelectorSpec>& selectorTable()
+const std::vector<SelectorEntry>& selectorTable()
 {
-    static const std::vector<SelectorSpec> table {
+    static const std::vector<SelectorEntry> table {
         { "input-circuit-selector", "input-circuit-selector", { -50.0f, 0.0f, 50.0f } },
         { "filter-model", "filter-model-selector", { -45.0f, 45.0f, 135.0f, -135.0f } },
         { "subcomp-model", "subcomp-model-selector", { -45.0f, 45.0f, 135.0f, -135.0f } },
@@ -15,7 +15,7 @@ const std::vector<SelectorSpec>& selectorTable()
     return table;
 }
 
-const SelectorSpec* findSelectorSpec (const juce::String& shortName)
+const SelectorEntry* findSelectorEntry (const juce::String& shortName)
 {
     for (const auto& entry : selectorTable())
         if (entry.element == shortName)

@@ -22,26 +22,26 @@ protected:
 
 TEST_F (ControlsConfigFixture, KnobOverridesTouchOnlyTheirColumnAndPersist)
 {
-    const auto before = *findKnobSpec ("input-gain");
+    const auto before = *findKnobEntry ("input-gain");
     applyControlsConfigText (R"({ "knobs": { "input-gain": { "minAngleDeg": -120 }, "no-such-knob": { "minAngleDeg": 5 },
                                              "output-gain": 7 } })");
-    const auto after = *findKnobSpec ("input-gain");
+    const auto after = *findKnobEntry ("input-gain");
     EXPECT_FLOAT_EQ (after.minAngleDeg, -120.0f);
     EXPECT_FLOAT_EQ (after.maxAngleDeg, before.maxAngleDeg);
     EXPECT_FLOAT_EQ (after.imageAngleDeg, before.imageAngleDeg);
-    EXPECT_FLOAT_EQ (findKnobSpec ("output-gain")->minAngleDeg, -130.0f);
+    EXPECT_FLOAT_EQ (findKnobEntry ("output-gain")->minAngleDeg, -130.0f);
 
     // A later file without the key leaves the override in place.
     applyControlsConfigText (R"({ "knobs": { "output-gain": { "maxAngleDeg": 100 } } })");
-    EXPECT_FLOAT_EQ (findKnobSpec ("input-gain")->minAngleDeg, -120.0f);
-    EXPECT_FLOAT_EQ (findKnobSpec ("output-gain")->maxAngleDeg, 100.0f);
+    EXPECT_FLOAT_EQ (findKnobEntry ("input-gain")->minAngleDeg, -120.0f);
+    EXPECT_FLOAT_EQ (findKnobEntry ("output-gain")->maxAngleDeg, 100.0f);
 
     // Non-numbers read as 0; text that is not a JSON object changes nothing.
     applyControlsConfigText (R"({ "knobs": { "input-gain": { "imageAngleDeg": "up" } } })");
-    EXPECT_FLOAT_EQ (findKnobSpec ("input-gain")->imageAngleDeg, 0.0f);
+    EXPECT_FLOAT_EQ (findKnobEntry ("input-gain")->imageAngleDeg, 0.0f);
     applyControlsConfigText ("[1, 2]");
     applyControlsConfigText ("{ broken");
-    EXPECT_FLOAT_EQ (findKnobSpec ("input-gain")->minAngleDeg, -120.0f);
+    EXPECT_FLOAT_EQ (findKnobEntry ("input-gain")->minAngleDeg, -120.0f);
 }
 
 TEST_F (ControlsConfigFixture, NeedleGeometryPerSkinFallsBackToDefaults)
@@ -84,13 +84,13 @@ TEST (KnobTable, HasTheFortyThreeKnobsWithTheirFormats)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        EXPECT_EQ (formatKnobValue (*findKnobSpec (c.id), c.value), c.text);
+        EXPECT_EQ (formatKnobValue (*findKnobEntry (c.id), c.value), c.text);
     }
 }
 
 TEST (KnobTable, PointerAngleIsPiecewiseLinearAroundMidTravel)
 {
-    const auto& row = *findKnobSpec ("filter-highcut"); // -155 .. 135
+    const auto& row = *findKnobEntry ("filter-highcut"); // -155 .. 135
     EXPECT_FLOAT_EQ (knobPointerAngle (row, 0.0), -155.0f);
     EXPECT_FLOAT_EQ (knobPointerAngle (row, 0.25), -77.5f);
     EXPECT_FLOAT_EQ (knobPointerAngle (row, 0.5), 0.0f);

@@ -136,7 +136,7 @@ TEST_F (EditorFixture, BuildsAControlForEveryRecognisedElement)
         EXPECT_NE (lamp (*editor, entry.element), nullptr) << entry.element;
     EXPECT_NE (lamp (*editor, kAutoGainLamp.element), nullptr);
     for (const auto& [name, position] : correlationLampPositions())
-        EXPECT_EQ (lamp (*editor, name)->getSpec().correlationPosition, position) << name;
+        EXPECT_EQ (lamp (*editor, name)->getEntry().correlationPosition, position) << name;
 }
 
 TEST_F (EditorFixture, TimerFeedsLampsAndDimsThemWhenPoweredOff)

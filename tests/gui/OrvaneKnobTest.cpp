@@ -29,7 +29,7 @@ protected:
         element.name = element.shortName = id + "-knob";
         element.width = element.height = 100;
         element.pivotX = element.pivotY = 0.5f;
-        auto knob = std::make_unique<OrvaneKnob> (host.state, *findKnobSpec (id), element);
+        auto knob = std::make_unique<OrvaneKnob> (host.state, *findKnobEntry (id), element);
         knob->setPreviousValueFunctions (
             [this] (const juce::String& pid) { return maps.getPrevious (pid); },
             [this] (const juce::String& pid, float v) { maps.previous[pid] = v; },
@@ -201,13 +201,13 @@ TEST_F (KnobFixture, PictureTurnsFromItsDrawnAngle)
 {
     auto gain = makeKnob ("input-gain"); // picture drawn pointing up
     host.setPlain ("input-gain", 0.0f);
-    EXPECT_NEAR (gain->pointerAngle() - gain->getSpec().imageAngleDeg, 0.0f, 1.0e-4f);
+    EXPECT_NEAR (gain->pointerAngle() - gain->getEntry().imageAngleDeg, 0.0f, 1.0e-4f);
     host.setPlain ("input-gain", 12.0f);
     EXPECT_NEAR (gain->pointerAngle(), 130.0f, 1.0e-4f);
 
     auto mix = makeKnob ("output-parallel-mix"); // picture drawn at 135 degrees
     host.setPlain ("output-parallel-mix", 0.0f);
-    EXPECT_NEAR (mix->pointerAngle() - mix->getSpec().imageAngleDeg, -270.0f, 1.0e-4f);
+    EXPECT_NEAR (mix->pointerAngle() - mix->getEntry().imageAngleDeg, -270.0f, 1.0e-4f);
 
     // The ratio's skew turns the knob evenly in normalised terms: sqrt(12) sits at the top.
     auto ratio = makeKnob ("subcomp-ratio");

@@ -10,18 +10,18 @@ using namespace orvane::gui;
 
 namespace
 {
-LedSpec specFor (LedMode mode, int step = 0, int position = 0)
+LedEntry entryFor (LedMode mode, int step = 0, int position = 0)
 {
-    LedSpec ledSpec;
-    ledSpec.mode = mode;
-    ledSpec.stepIndex = step;
-    ledSpec.correlationPosition = position;
-    return ledSpec;
+    LedEntry ledEntry;
+    ledEntry.mode = mode;
+    ledEntry.stepIndex = step;
+    ledEntry.correlationPosition = position;
+    return ledEntry;
 }
 
-float brightness (const LedSpec& ledSpec, float value, float threshold = std::nanf (""))
+float brightness (const LedEntry& ledEntry, float value, float threshold = std::nanf (""))
 {
-    return OrvaneLED::targetBrightness (ledSpec, threshold, value, 0.0f, false, false, 0.0f);
+    return OrvaneLED::targetBrightness (ledEntry, threshold, value, 0.0f, false, false, 0.0f);
 }
 } // namespace
 
@@ -30,46 +30,46 @@ TEST (OrvaneLED, ValueLampBrightness)
     struct Case
     {
         const char* what;
-        LedSpec ledSpec;
+        LedEntry ledEntry;
         float threshold;
         float value;
         float expected;
     };
     const auto nan = std::nanf ("");
     const Case cases[] = {
-        { "level -7.5 at -6", specFor (LedMode::LevelMeter), -6.0f, -7.5f, 0.5f },
-        { "level -9 at -6", specFor (LedMode::LevelMeter), -6.0f, -9.0f, 0.0f },
-        { "level -20 at -6", specFor (LedMode::LevelMeter), -6.0f, -20.0f, 0.0f },
-        { "level -6 at -6", specFor (LedMode::LevelMeter), -6.0f, -6.0f, 1.0f },
-        { "level +2 at -6", specFor (LedMode::LevelMeter), -6.0f, 2.0f, 1.0f },
-        { "level without threshold", specFor (LedMode::LevelMeter), nan, 10.0f, 0.0f },
-        { "gr 2.4 on step 3", specFor (LedMode::GainReductionStep, 3), nan, 2.4f, 0.4f },
-        { "gr 2.4 on step 2", specFor (LedMode::GainReductionStep, 2), nan, 2.4f, 1.0f },
-        { "gr 2.0 on step 3", specFor (LedMode::GainReductionStep, 3), nan, 2.0f, 0.0f },
-        { "corr 0.5 at 45", specFor (LedMode::CorrelationPosition, 0, 6), nan, 0.5f, 1.0f },
-        { "corr 0.5 at 22.5", specFor (LedMode::CorrelationPosition, 0, 7), nan, 0.5f, 0.5f },
-        { "corr 0.5 at 67.5", specFor (LedMode::CorrelationPosition, 0, 5), nan, 0.5f, 0.5f },
-        { "corr 0.5 at 90", specFor (LedMode::CorrelationPosition, 0, 4), nan, 0.5f, 0.0f },
-        { "corr +1 at 0", specFor (LedMode::CorrelationPosition, 0, 8), nan, 1.0f, 1.0f },
-        { "corr -1 at 180", specFor (LedMode::CorrelationPosition, 0, 0), nan, -1.0f, 1.0f },
-        { "corr none at 180", specFor (LedMode::CorrelationPosition, 0, 0), nan, -2.0f, 0.0f },
-        { "corr none at 0", specFor (LedMode::CorrelationPosition, 0, 8), nan, -2.0f, 0.0f },
-        { "clip -4", specFor (LedMode::ClipIndicator), nan, -4.0f, 0.5f },
-        { "clip -3", specFor (LedMode::ClipIndicator), nan, -3.0f, 1.0f },
-        { "clip -5.5", specFor (LedMode::ClipIndicator), nan, -5.5f, 0.0f },
-        { "clip off stage", specFor (LedMode::ClipIndicator), nan, -120.0f, 0.0f },
-        { "clip nan", specFor (LedMode::ClipIndicator), nan, nan, 0.0f },
+        { "level -7.5 at -6", entryFor (LedMode::LevelMeter), -6.0f, -7.5f, 0.5f },
+        { "level -9 at -6", entryFor (LedMode::LevelMeter), -6.0f, -9.0f, 0.0f },
+        { "level -20 at -6", entryFor (LedMode::LevelMeter), -6.0f, -20.0f, 0.0f },
+        { "level -6 at -6", entryFor (LedMode::LevelMeter), -6.0f, -6.0f, 1.0f },
+        { "level +2 at -6", entryFor (LedMode::LevelMeter), -6.0f, 2.0f, 1.0f },
+        { "level without threshold", entryFor (LedMode::LevelMeter), nan, 10.0f, 0.0f },
+        { "gr 2.4 on step 3", entryFor (LedMode::GainReductionStep, 3), nan, 2.4f, 0.4f },
+        { "gr 2.4 on step 2", entryFor (LedMode::GainReductionStep, 2), nan, 2.4f, 1.0f },
+        { "gr 2.0 on step 3", entryFor (LedMode::GainReductionStep, 3), nan, 2.0f, 0.0f },
+        { "corr 0.5 at 45", entryFor (LedMode::CorrelationPosition, 0, 6), nan, 0.5f, 1.0f },
+        { "corr 0.5 at 22.5", entryFor (LedMode::CorrelationPosition, 0, 7), nan, 0.5f, 0.5f },
+        { "corr 0.5 at 67.5", entryFor (LedMode::CorrelationPosition, 0, 5), nan, 0.5f, 0.5f },
+        { "corr 0.5 at 90", entryFor (LedMode::CorrelationPosition, 0, 4), nan, 0.5f, 0.0f },
+        { "corr +1 at 0", entryFor (LedMode::CorrelationPosition, 0, 8), nan, 1.0f, 1.0f },
+        { "corr -1 at 180", entryFor (LedMode::CorrelationPosition, 0, 0), nan, -1.0f, 1.0f },
+        { "corr none at 180", entryFor (LedMode::CorrelationPosition, 0, 0), nan, -2.0f, 0.0f },
+        { "corr none at 0", entryFor (LedMode::CorrelationPosition, 0, 8), nan, -2.0f, 0.0f },
+        { "clip -4", entryFor (LedMode::ClipIndicator), nan, -4.0f, 0.5f },
+        { "clip -3", entryFor (LedMode::ClipIndicator), nan, -3.0f, 1.0f },
+        { "clip -5.5", entryFor (LedMode::ClipIndicator), nan, -5.5f, 0.0f },
+        { "clip off stage", entryFor (LedMode::ClipIndicator), nan, -120.0f, 0.0f },
+        { "clip nan", entryFor (LedMode::ClipIndicator), nan, nan, 0.0f },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EXPECT_NEAR (brightness (c.ledSpec, c.value, c.threshold), c.expected, 1.0e-5f);
+        EXPECT_NEAR (brightness (c.ledEntry, c.value, c.threshold), c.expected, 1.0e-5f);
     }
 }
 
 TEST (OrvaneLED, ParameterLampsFollowTheirParameterAndDimWhenInactive)
 {
-    LedSpec toggle = specFor (LedMode::ParameterSwitch);
+    LedEntry toggle = entryFor (LedMode::ParameterSwitch);
     EXPECT_EQ (OrvaneLED::targetBrightness (toggle, 0.0f, 0.0f, 1.0f, true, false, 0.0f), 1.0f);
     EXPECT_EQ (OrvaneLED::targetBrightness (toggle, 0.0f, 0.0f, 0.0f, true, false, 1.0f), 0.0f);
     EXPECT_EQ (OrvaneLED::targetBrightness (toggle, 0.0f, 0.0f, 1.0f, true, true, 0.0f), 0.2f);
@@ -78,7 +78,7 @@ TEST (OrvaneLED, ParameterLampsFollowTheirParameterAndDimWhenInactive)
     toggle.invert = true;
     EXPECT_EQ (OrvaneLED::targetBrightness (toggle, 0.0f, 0.0f, 0.0f, true, false, 0.0f), 1.0f);
 
-    LedSpec choice = specFor (LedMode::ChoiceIndicator);
+    LedEntry choice = entryFor (LedMode::ChoiceIndicator);
     choice.choiceIndex = 2;
     EXPECT_EQ (OrvaneLED::targetBrightness (choice, 0.0f, 0.0f, 2.0f, true, false, 0.0f), 1.0f);
     EXPECT_EQ (OrvaneLED::targetBrightness (choice, 0.0f, 0.0f, 1.0f, true, false, 1.0f), 0.0f);
@@ -100,7 +100,7 @@ TEST (OrvaneLED, BuiltLampsReadThresholdsAndFadeToTheirTarget)
 
     SkinElement element;
     element.shortName = "input-L-6-led";
-    OrvaneLED level (host.state, element, specFor (LedMode::LevelMeter));
+    OrvaneLED level (host.state, element, entryFor (LedMode::LevelMeter));
     EXPECT_FLOAT_EQ (level.getThreshold(), -6.0f);
     level.setLevel (-7.5f);
     EXPECT_FLOAT_EQ (level.getTargetBrightness(), 0.5f);
@@ -109,16 +109,16 @@ TEST (OrvaneLED, BuiltLampsReadThresholdsAndFadeToTheirTarget)
     EXPECT_FLOAT_EQ (level.getShownBrightness(), 0.5f); // small gaps snap onto the target
 
     element.shortName = "compressor-4-led-R";
-    OrvaneLED step (host.state, element, specFor (LedMode::GainReductionStep));
-    EXPECT_EQ (step.getSpec().stepIndex, 4);
+    OrvaneLED step (host.state, element, entryFor (LedMode::GainReductionStep));
+    EXPECT_EQ (step.getEntry().stepIndex, 4);
 
     // A switch lamp shows its state at once and can be clicked.
     element.shortName = "eq-enable-led";
-    LedSpec lampSpec = specFor (LedMode::ParameterSwitch);
-    lampSpec.parameterId = "eq-enable";
-    lampSpec.fastFade = true;
-    lampSpec.clickable = true;
-    OrvaneLED lamp (host.state, element, lampSpec);
+    LedEntry lampEntry = entryFor (LedMode::ParameterSwitch);
+    lampEntry.parameterId = "eq-enable";
+    lampEntry.fastFade = true;
+    lampEntry.clickable = true;
+    OrvaneLED lamp (host.state, element, lampEntry);
     EXPECT_FLOAT_EQ (lamp.getShownBrightness(), 1.0f);
     lamp.mouseDown (orvane::gui::testing::mouseEventFor (lamp, {}));
     lamp.mouseUp (orvane::gui::testing::mouseEventFor (lamp, {}));

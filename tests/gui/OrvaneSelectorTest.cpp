@@ -20,7 +20,7 @@ protected:
         e.name = e.shortName = element;
         e.width = e.height = 60;
         e.pivotX = e.pivotY = 0.5f;
-        auto selector = std::make_unique<OrvaneSelector> (host.state, *findSelectorSpec (element), e);
+        auto selector = std::make_unique<OrvaneSelector> (host.state, *findSelectorEntry (element), e);
         selector->setBounds (0, 0, 120, 96);
         return selector;
     }
