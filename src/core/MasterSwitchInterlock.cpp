@@ -18,81 +18,125 @@ const std::array<const char*, MasterSwitchInterlock::kNumSwitches>& MasterSwitch
 MasterSwitchInterlock::MasterSwitchInterlock (juce::AudioProcessorValueTreeState& state)
 {
     for (size_t i = 0; i < switches.size(); ++i)
+    {
         switches[i] = state.getParameter (switchIds()[i]);
+        lastSeen[i].store (isSwitchOn (switches[i]));
+    }
 }
 
 void MasterSwitchInterlock::switchChanged (const juce::String& parameterId, float newValue)
 {
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+
+    // A preset load has landed: the remembered stages belonged to the old settings.
+    if (onMessageThread && mutedUntilServiced.load() && ! guard.load())
+        forgetSavedStages();
+
     int index = -1;
     for (int i = 0; i < kNumSwitches; ++i)
         if (parameterId == switchIds()[static_cast<size_t> (i)])
             index = i;
-    if (index < 0 || isMuted())
+    if (index < 0)
         return;
 
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    const bool isOn = newValue >= 0.5f;
+    const bool wasOn = lastSeen[static_cast<size_t> (index)].exchange (isOn);
+    if (onMessageThread && guard.load())
+        return; // the interlock's own change coming back
+    if (isMuted() || wasOn == isOn)
+        return;
+
+    const Change change { index, wasOn, isOn };
+    if (! onMessageThread)
     {
-        // Taken up by service() on the message thread; only atomics here, as this may
-        // be the audio thread.
-        parkedValue[static_cast<size_t> (index)].store (newValue, std::memory_order_relaxed);
-        parked[static_cast<size_t> (index)].store (true, std::memory_order_release);
+        // Only the lock-free queue here, as this may be the audio thread. A change that
+        // finds the queue full (hundreds of switch flips within one timer tick) is not
+        // acted on; the switch itself keeps its value.
+        queue.push (change);
         return;
     }
 
-    run (index, newValue);
+    runQueued (&change);
 }
 
 void MasterSwitchInterlock::service()
 {
     mutedUntilServiced.store (false);
-    for (int i = 0; i < kNumSwitches; ++i)
-        if (parked[static_cast<size_t> (i)].exchange (false, std::memory_order_acq_rel))
-            if (! isMuted())
-                run (i, parkedValue[static_cast<size_t> (i)].load (std::memory_order_relaxed));
+    if (isMuted())
+        return;
+    runQueued (nullptr);
 }
 
-void MasterSwitchInterlock::run (int switchIndex, float newValue)
+void MasterSwitchInterlock::runQueued (const Change* latest)
+{
+    std::array<Change, SwitchChangeQueue::kCapacity + 1> changes;
+    int count = 0;
+    while (count < static_cast<int> (SwitchChangeQueue::kCapacity) && queue.pop (changes[static_cast<size_t> (count)]))
+        ++count;
+    if (latest != nullptr)
+        changes[static_cast<size_t> (count++)] = *latest;
+    if (count > 0)
+        run (changes.data(), count);
+}
+
+void MasterSwitchInterlock::run (const Change* changes, int count)
 {
     // The interlock's own switch changes come back through parameterChanged.
     if (guard.exchange (true))
         return;
 
-    auto* master = switches[kMaster];
-    const bool turnedOn = newValue >= 0.5f;
-
-    if (switchIndex == kMaster)
+    // The switches as they stood before the first change: each changed switch as its
+    // first change found it, the others as they are now.
+    std::array<bool, kNumSwitches> on {};
+    std::array<bool, kNumSwitches> seen {};
+    for (size_t i = 0; i < on.size(); ++i)
+        on[i] = isSwitchOn (switches[i]);
+    for (int c = 0; c < count; ++c)
     {
-        if (! turnedOn)
+        const auto i = static_cast<size_t> (changes[c].switchIndex);
+        if (! seen[i])
+            on[i] = changes[c].wasOn;
+        seen[i] = true;
+    }
+
+    // Each change in turn, as if the interlock had seen it when it was made.
+    for (int c = 0; c < count; ++c)
+    {
+        const auto& change = changes[c];
+        on[static_cast<size_t> (change.switchIndex)] = change.isOn;
+
+        if (change.switchIndex == kMaster)
         {
+            const std::lock_guard<std::mutex> lock (savedLock);
+            if (! change.isOn)
             {
-                const std::lock_guard<std::mutex> lock (savedLock);
                 for (int s = 0; s < kNumStages; ++s)
-                    saved[static_cast<size_t> (s)] = isSwitchOn (switches[static_cast<size_t> (s + 1)]);
+                {
+                    saved[static_cast<size_t> (s)] = on[static_cast<size_t> (s + 1)];
+                    on[static_cast<size_t> (s + 1)] = false;
+                }
                 hasSaved = true;
             }
-            for (int s = 0; s < kNumStages; ++s)
-                setSwitch (switches[static_cast<size_t> (s + 1)], false);
-        }
-        else
-        {
-            std::array<bool, kNumStages> restore {};
-            bool restoreSaved = false;
+            else if (hasSaved)
             {
-                const std::lock_guard<std::mutex> lock (savedLock);
-                restoreSaved = hasSaved;
-                restore = saved;
+                for (int s = 0; s < kNumStages; ++s)
+                    on[static_cast<size_t> (s + 1)] = saved[static_cast<size_t> (s)];
                 hasSaved = false;
             }
-            if (restoreSaved)
-                for (int s = 0; s < kNumStages; ++s)
-                    setSwitch (switches[static_cast<size_t> (s + 1)], restore[static_cast<size_t> (s)]);
+        }
+        else if (change.isOn && ! on[kMaster])
+        {
+            {
+                const std::lock_guard<std::mutex> lock (savedLock);
+                hasSaved = false;
+                saved = {};
+            }
+            on[kMaster] = true;
         }
     }
-    else if (turnedOn && master != nullptr && ! isSwitchOn (master))
-    {
-        forgetSavedStages();
-        setSwitch (master, true);
-    }
+
+    for (size_t i = 0; i < on.size(); ++i)
+        setSwitch (switches[i], on[i]);
 
     guard.store (false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SwitchChangeQueue.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -11,10 +13,11 @@ namespace orvane
 // Ties the nine stage switches to the master switch ("input-enable"): switching the
 // master off switches the stages off and remembers them, switching it on restores
 // exactly those, and switching a stage on while the master is off switches the
-// master on. It works on the message thread only; a switch changed on another thread
-// (host automation on the audio thread) is parked in atomics and taken up by
-// service(), which the processor's timer calls. Loads of a saved state, a program or a
-// preset set the switches as they were saved, so the interlock ignores them.
+// master on. It acts on the message thread only; switches changed on another thread
+// (host automation on the audio thread) are queued in the order they were made and
+// taken up by service(), which the processor's timer calls, as if each had been seen
+// when it was made. Loads of a saved state, a program or a preset set the switches as
+// they were saved, so the interlock ignores them.
 class MasterSwitchInterlock
 {
 public:
@@ -23,10 +26,10 @@ public:
 
     explicit MasterSwitchInterlock (juce::AudioProcessorValueTreeState& state);
 
-    // From parameterChanged, on any thread; ignores every other parameter.
+    // From parameterChanged, for every parameter, on any thread.
     void switchChanged (const juce::String& parameterId, float newValue);
 
-    // Message thread: runs the changes parked by other threads and ends a mute taken
+    // Message thread: runs the changes queued by other threads and ends a mute taken
     // by muteUntilServiced.
     void service();
 
@@ -45,6 +48,8 @@ public:
 
     // For loads that run later in the same message-thread callback (the preset bar asks
     // for its fade and then loads): ignore switch changes until the next service().
+    // The remembered stages are forgotten only once the load changes a parameter, so a
+    // load that fails leaves the memory as it was.
     void muteUntilServiced() noexcept { mutedUntilServiced.store (true); }
     bool isMuted() const noexcept { return muteDepth.load() > 0 || mutedUntilServiced.load(); }
 
@@ -58,13 +63,18 @@ public:
     static const std::array<const char*, kNumSwitches>& switchIds();
 
 private:
-    void run (int switchIndex, float newValue);
+    using Change = SwitchChangeQueue::Change;
+
+    // Message thread: replays the queued changes and then `latest` (when given) in order.
+    void runQueued (const Change* latest);
+    void run (const Change* changes, int count);
     static void setSwitch (juce::RangedAudioParameter* parameter, bool on);
     static bool isSwitchOn (const juce::RangedAudioParameter* parameter);
 
     std::array<juce::RangedAudioParameter*, kNumSwitches> switches {};
-    std::array<std::atomic<bool>, kNumSwitches> parked {};
-    std::array<std::atomic<float>, kNumSwitches> parkedValue {};
+    // Every switch as last reported, so that a queued change knows what it replaced.
+    std::array<std::atomic<bool>, kNumSwitches> lastSeen {};
+    SwitchChangeQueue queue;
 
     std::atomic<bool> guard { false };
     std::atomic<int> muteDepth { 0 };

@@ -218,9 +218,9 @@ PresetBarHooks Orvane7Processor::makePresetBarHooks()
 void Orvane7Processor::requestPresetFade()
 {
     presetFade.request();
-    // The load that follows sets the switches as the preset has them.
+    // The load that follows sets the switches as the preset has them; the stages the
+    // interlock remembers are forgotten only if the load goes through.
     interlock.muteUntilServiced();
-    interlock.forgetSavedStages();
 }
 
 void Orvane7Processor::serviceMessageThread()

@@ -1,10 +1,12 @@
 #include "support/StreamFixture.h"
 
 #include "core/MasterSwitchInterlock.h"
+#include "presets/PresetFiles.h"
 
 #include <array>
 #include <map>
 #include <thread>
+#include <vector>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -151,4 +153,72 @@ TEST (MasterSwitchInterlock, TheRememberedStagesSurviveASavedProject)
     EXPECT_EQ (stages (*reopened), (std::array<bool, 9> {}));
     setParameter (*reopened, "input-enable", 1.0f);
     EXPECT_EQ (stages (*reopened), pattern);
+}
+
+TEST (MasterSwitchInterlock, ChangesFromAnotherThreadAreTakenUpInTheOrderTheyWereMade)
+{
+    // Automation within one timer tick, as a host plays it back on the audio thread.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, float>> automation;
+        bool masterAfter;
+        std::array<bool, 9> stagesAfter;
+        std::array<bool, 9> stagesWhenMasterReturns;
+    };
+    const std::array<bool, 9> start { true, true, false, true, true, true, true, true, true };
+    auto withSub = start;
+    withSub[2] = true;
+    std::array<bool, 9> onlySub {};
+    onlySub[2] = true;
+
+    const Case cases[] = {
+        { "sub compressor on, then master off", { { "subcomp-enable", 1.0f }, { "input-enable", 0.0f } }, false, {}, withSub },
+        { "master off, then sub compressor on", { { "input-enable", 0.0f }, { "subcomp-enable", 1.0f } }, true, onlySub, onlySub },
+        { "master off and on again", { { "input-enable", 0.0f }, { "input-enable", 1.0f } }, true, start, start },
+        { "master off, eq off, master on", { { "input-enable", 0.0f }, { "eq-enable", 0.0f }, { "input-enable", 1.0f } }, true, start, start },
+    };
+    for (const auto& c : cases)
+    {
+        Orvane7Processor p;
+        setStages (p, start);
+        std::thread audio ([&] {
+            for (const auto& [id, value] : c.automation)
+                setParameter (p, id, value);
+        });
+        audio.join();
+        p.serviceMessageThread();
+
+        EXPECT_EQ (isOn (p, "input-enable"), c.masterAfter) << c.what;
+        EXPECT_EQ (stages (p), c.stagesAfter) << c.what;
+
+        setParameter (p, "input-enable", 0.0f);
+        setParameter (p, "input-enable", 1.0f);
+        EXPECT_EQ (stages (p), c.stagesWhenMasterReturns) << c.what;
+    }
+}
+
+TEST (MasterSwitchInterlock, APresetLoadThatFailsKeepsTheRememberedStages)
+{
+    Orvane7Processor p;
+    const std::array<bool, 9> pattern { true, false, true, false, true, false, true, false, true };
+    setStages (p, pattern);
+    setParameter (p, "input-enable", 0.0f);
+
+    // The preset bar asks for its fade, then the file cannot be read.
+    p.requestPresetFade();
+    EXPECT_FALSE (presets::loadPresetFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-such.orv7preset"),
+                                           p.getValueTreeState()));
+    p.serviceMessageThread();
+
+    setParameter (p, "input-enable", 1.0f);
+    EXPECT_EQ (stages (p), pattern);
+
+    // A load that goes through replaces the settings and with them the memory.
+    setParameter (p, "input-enable", 0.0f);
+    p.requestPresetFade();
+    setParameter (p, "input-gain", 3.0f); // what a landing load does to the parameters
+    p.serviceMessageThread();
+    setParameter (p, "input-enable", 1.0f);
+    EXPECT_EQ (stages (p), (std::array<bool, 9> {}));
 }
