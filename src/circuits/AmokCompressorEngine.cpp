@@ -115,6 +115,12 @@ void AmokCompressorEngine::setHiss (bool on)
     cellRight.setHissEnabled (on);
 }
 
+void AmokCompressorEngine::setHissLevel (double level)
+{
+    cellLeft.setHissLevel (level);
+    cellRight.setHissLevel (level);
+}
+
 void AmokCompressorEngine::setAge (double hissScale, double offset, double evenOrder, double wobbleDepth)
 {
     sagOffset = offset;

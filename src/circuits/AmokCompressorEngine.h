@@ -47,6 +47,7 @@ public:
     void setSoft (bool on);
     void setLink (bool on) { linked = on; }
     void setHiss (bool on);
+    void setHissLevel (double level);
     void setLimiter (bool on) { limiter = on; }
     bool isLimiterOn() const { return limiter; }
     void setRailFactor (double factor) { railFactor = factor; }

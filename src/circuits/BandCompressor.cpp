@@ -16,7 +16,7 @@ BandCompressor::BandCompressor (const Config& configuration) : config (configura
     soft.setImmediately (true);
     postCompressor.setImmediately (false);
     link.setImmediately (true);
-    noise.setImmediately (true);
+    hissLevel.setCurrentAndTarget (1.0);
     attackMs = config.defaultAttackMs;
     releaseMs = config.defaultReleaseMs;
     ratio = config.defaultRatio;
@@ -43,7 +43,8 @@ void BandCompressor::prepare (double rate)
     engines.setRatio (ratio);
     engines.setSoft (soft.current);
     engines.setLink (link.current);
-    engines.setHiss (noise.current);
+    hissLevel.setLength (static_cast<int> (std::ceil (EnableRamp::kNormalSeconds * sampleRate)));
+    engines.setHissLevel (hissLevel.getCurrent());
     engines.setThreshold (controls.threshold());
     controls.markThresholdSent();
 
@@ -58,6 +59,8 @@ void BandCompressor::reset()
     shelfLeft.reset();
     shelfRight.reset();
     applyPending();
+    hissLevel.setCurrentAndTarget (hissLevel.getTarget());
+    engines.setHissLevel (hissLevel.getCurrent());
     controls.snapMix();
     ramp.reset();
     bandGainLeft = bandGainRight = 0.0;
@@ -142,8 +145,7 @@ void BandCompressor::setLink (bool on)
 
 void BandCompressor::setNoise (bool on)
 {
-    if (noise.request (on))
-        ramp.requestChange();
+    hissLevel.setTarget (on ? 1.0 : 0.0);
 }
 
 void BandCompressor::sendAttack()
@@ -181,8 +183,6 @@ void BandCompressor::applyPending()
     postCompressor.apply();
     if (link.apply())
         engines.setLink (link.current);
-    if (noise.apply())
-        engines.setHiss (noise.current);
 }
 
 void BandCompressor::processSample (double& left, double& right)
@@ -194,6 +194,8 @@ void BandCompressor::processSample (double& left, double& right)
         engines.setThreshold (controls.threshold());
     if (ramp.advance())
         applyPending();
+    if (hissLevel.isRamping())
+        engines.setHissLevel (hissLevel.next());
 
     const double inLeft = left, inRight = right;
     const double wet = ramp.value();

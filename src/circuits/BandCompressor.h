@@ -3,6 +3,7 @@
 #include "CompressorControls.h"
 #include "CompressorEngineSet.h"
 #include "EnableRamp.h"
+#include "GainRamp.h"
 #include "ShelfFilter.h"
 #include "SidechainFilter.h"
 
@@ -96,7 +97,9 @@ private:
     CompressorControls controls;
     EnableRamp ramp;
     Deferred<int> model;
-    Deferred<bool> soft, postCompressor, link, noise;
+    Deferred<bool> soft, postCompressor, link;
+    // The noise switch fades the engines' hiss alone in and out; the audio path does not dip.
+    LinearGainRamp hissLevel;
     SidechainFilter sidechainLeft, sidechainRight;
     ShelfFilter shelfLeft, shelfRight;
     PowerSupplyModel* supply = nullptr;

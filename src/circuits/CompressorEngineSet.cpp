@@ -57,6 +57,11 @@ void CompressorEngineSet::setHiss (bool on)
     forEach ([on] (auto& e) { e.setHiss (on); });
 }
 
+void CompressorEngineSet::setHissLevel (double level)
+{
+    forEach ([level] (auto& e) { e.setHissLevel (level); });
+}
+
 void CompressorEngineSet::setAudioOutputUsed (bool used)
 {
     sllEngine.setAudioOutputUsed (used);

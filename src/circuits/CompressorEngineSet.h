@@ -36,6 +36,7 @@ public:
     void setSoft (bool on);
     void setLink (bool on);
     void setHiss (bool on);
+    void setHissLevel (double level);
     void setLimiter (bool on) { amokEngine.setLimiter (on); }
     // Off for owners that use only the reported reductions (the Maney engine always
     // runs its audio path, which feeds its detector).

@@ -106,12 +106,12 @@ double GainCell::process (double x) noexcept
 
     // The generator runs every sample so switching hiss never restarts its sequence.
     const double n = noise.next();
-    if (hissEnabled)
+    if (hissLevel > 0.0)
     {
         double levelDb = nominal.hissFloorDb;
         if (levelDependentHiss)
             levelDb += nominal.hissRiseDb * std::sqrt (std::min (20.0 * std::abs (y), 1.0));
-        y += n * fastExp (levelDb * kDbToNeper) * hissScale;
+        y += n * fastExp (levelDb * kDbToNeper) * hissScale * hissLevel;
     }
     return y;
 }

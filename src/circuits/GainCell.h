@@ -45,7 +45,9 @@ public:
     // Rail sag amount 0..1; the engine computes it every sample.
     void setRailSag (double amount) noexcept { railSag = amount; }
     void setLevelDependentHiss (bool on) noexcept { levelDependentHiss = on; }
-    void setHissEnabled (bool on) noexcept { hissEnabled = on; }
+    void setHissEnabled (bool on) noexcept { hissLevel = on ? 1.0 : 0.0; }
+    // 0 (no hiss) to 1 (full hiss); the owner ramps it so the hiss fades in and out alone.
+    void setHissLevel (double level) noexcept { hissLevel = level; }
     void setAge (double hissScale, double evenOrderAmount, double wobbleDepth) noexcept;
 
     double process (double x) noexcept;
@@ -70,6 +72,6 @@ private:
     double wobbleSine = 0.0;
     NoiseSource noise;
     bool levelDependentHiss = true;
-    bool hissEnabled = true;
+    double hissLevel = 1.0;
 };
 } // namespace orvane::circuits

@@ -192,8 +192,9 @@ void HFSoftClipper::setParallel (double amount)
 
 void HFSoftClipper::setSoft (bool on)
 {
-    if (soft.request (on))
-        ramp.requestChange();
+    // Both clipper curves are always soft; the switch is kept for the state and the
+    // panel but changes no sound, so it needs no fade.
+    soft.setImmediately (on);
 }
 
 void HFSoftClipper::setPostCompressor (bool on)

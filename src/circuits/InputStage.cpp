@@ -289,17 +289,10 @@ void InputStage::setEnabled (bool enabled) { ramp.setEnabled (enabled); }
 
 void InputStage::setNoise (bool on)
 {
-    // The pair in use changes behind a fade; the idle pair takes the flag at once.
-    auto& inUse = isTube() ? triodeNoiseFlag : transistorNoiseFlag;
-    auto& idle = isTube() ? transistorNoiseFlag : triodeNoiseFlag;
-    idle.setImmediately (on);
-    if (inUse.request (on))
-    {
-        if (prepared)
-            ramp.requestChange();
-        else
-            inUse.apply();
-    }
+    // The device models add no noise of their own, so the flags change nothing audible:
+    // both pairs take them at once, without fading the stage through silence.
+    transistorNoiseFlag.setImmediately (on);
+    triodeNoiseFlag.setImmediately (on);
 }
 
 void InputStage::setDrive (double percent) { driveTarget = clampValue (percent, 0.0, 200.0) / 100.0; }

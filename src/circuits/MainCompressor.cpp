@@ -18,7 +18,7 @@ MainCompressor::MainCompressor()
     model.setImmediately (CompressorEngineSet::sll);
     soft.setImmediately (true);
     link.setImmediately (true);
-    noise.setImmediately (true);
+    hissLevel.setCurrentAndTarget (1.0);
     limiter.setImmediately (true);
     controls.setThreshold (-6.0);
     controls.setCrossover (120.0);
@@ -42,7 +42,8 @@ void MainCompressor::prepare (double rate)
     engines.setRatio (ratio);
     engines.setSoft (soft.current);
     engines.setLink (link.current);
-    engines.setHiss (noise.current);
+    hissLevel.setLength (static_cast<int> (std::ceil (EnableRamp::kNormalSeconds * sampleRate)));
+    engines.setHissLevel (hissLevel.getCurrent());
     engines.setLimiter (limiter.current);
     engines.setThreshold (controls.threshold());
     controls.markThresholdSent();
@@ -65,6 +66,8 @@ void MainCompressor::resetState()
 {
     engines.reset();
     applyPending();
+    hissLevel.setCurrentAndTarget (hissLevel.getTarget());
+    engines.setHissLevel (hissLevel.getCurrent());
     controls.snapMix();
     ramp.reset();
     gainReduction = gainReductionLeft = gainReductionRight = 0.0;
@@ -138,8 +141,7 @@ void MainCompressor::setLink (bool on)
 
 void MainCompressor::setNoise (bool on)
 {
-    if (noise.request (on))
-        ramp.requestChange();
+    hissLevel.setTarget (on ? 1.0 : 0.0);
 }
 
 void MainCompressor::setLimiter (bool on)
@@ -166,8 +168,6 @@ void MainCompressor::applyPending()
         engines.setSoft (soft.current);
     if (link.apply())
         engines.setLink (link.current);
-    if (noise.apply())
-        engines.setHiss (noise.current);
     if (limiter.apply())
         engines.setLimiter (limiter.current);
 }
@@ -181,6 +181,8 @@ void MainCompressor::processSample (double& left, double& right)
         engines.setThreshold (controls.threshold());
     if (ramp.advance())
         applyPending();
+    if (hissLevel.isRamping())
+        engines.setHissLevel (hissLevel.next());
 
     const double inLeft = left, inRight = right;
     double wetLeft = inLeft, wetRight = inRight;

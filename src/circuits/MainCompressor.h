@@ -3,6 +3,7 @@
 #include "CompressorControls.h"
 #include "CompressorEngineSet.h"
 #include "EnableRamp.h"
+#include "GainRamp.h"
 
 #include <cstdint>
 
@@ -71,7 +72,9 @@ private:
     CompressorControls controls;
     EnableRamp ramp;
     Deferred<int> model;
-    Deferred<bool> soft, link, noise, limiter;
+    Deferred<bool> soft, link, limiter;
+    // The noise switch fades the engines' hiss alone in and out; the audio path does not dip.
+    LinearGainRamp hissLevel;
     PowerSupplyModel* supply = nullptr;
     double sampleRate = 48000.0;
     double attackMs = 10.0, releaseMs = 200.0, ratio = 4.0;

@@ -117,8 +117,8 @@ double ManeyCompressorEngine::shape (double x, double g, double noise) const noe
     const double bend = railFactor * asymmetryScale * (clampValue (0.1 * g, 0.0, 1.5) * 0.016999999999999998 + 0.005);
     double y = x + (std::abs (x) * x - x * x) * bend;
     y *= fastExp (-g * kDbToNeper);
-    if (hiss)
-        y += noise * (std::sqrt (std::min (2.0 * std::abs (y), 1.0)) * kHissRise + kHissFloor) * hissScale;
+    if (hissLevel > 0.0)
+        y += noise * (std::sqrt (std::min (2.0 * std::abs (y), 1.0)) * kHissRise + kHissFloor) * hissScale * hissLevel;
     return y;
 }
 

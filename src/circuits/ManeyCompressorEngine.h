@@ -44,7 +44,8 @@ public:
     void setSidechainCorner (double hz);
     void setSoft (bool on);
     void setLink (bool on) { linked = on; }
-    void setHiss (bool on) { hiss = on; }
+    void setHiss (bool on) { hissLevel = on ? 1.0 : 0.0; }
+    void setHissLevel (double level) { hissLevel = level; }
     void setRailFactor (double factor) { railFactor = factor; }
     // hiss scale, rail-sag offset, even-order amount, wobble depth (only the hiss scale applies here)
     void setAge (double hissScale, double sagOffset, double evenOrder, double wobbleDepth);
@@ -79,6 +80,6 @@ private:
     double asymmetryScale = 1.0; // tau
     double hissScale = 1.0;
     bool linked = true;
-    bool hiss = true;
+    double hissLevel = 1.0; // 0 (no hiss) to 1 (full hiss)
 };
 } // namespace orvane::circuits

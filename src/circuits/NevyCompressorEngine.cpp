@@ -142,8 +142,8 @@ double NevyCompressorEngine::shape (double x, double g, double noise) const noex
         }
     }
 
-    if (hiss)
-        y += noise * (std::sqrt (std::min (2.0 * std::abs (y), 1.0)) * kHissRise + kHissFloor) * hissScale;
+    if (hissLevel > 0.0)
+        y += noise * (std::sqrt (std::min (2.0 * std::abs (y), 1.0)) * kHissRise + kHissFloor) * hissScale * hissLevel;
     return y;
 }
 

@@ -43,7 +43,8 @@ public:
     void setSidechainCorner (double hz);
     void setSoft (bool on);
     void setLink (bool on) { linked = on; }
-    void setHiss (bool on) { hiss = on; }
+    void setHiss (bool on) { hissLevel = on ? 1.0 : 0.0; }
+    void setHissLevel (double level) { hissLevel = level; }
     void setRailFactor (double factor) { railFactor = factor; }
     // Off when the owner only reads the reductions: the audio path is then skipped.
     void setAudioOutputUsed (bool used) { audioOutputUsed = used; }
@@ -77,6 +78,6 @@ private:
     double hissScale = 1.0;
     bool linked = true;
     bool audioOutputUsed = true;
-    bool hiss = true;
+    double hissLevel = 1.0; // 0 (no hiss) to 1 (full hiss)
 };
 } // namespace orvane::circuits

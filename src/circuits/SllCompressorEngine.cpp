@@ -90,6 +90,12 @@ void SllCompressorEngine::setHiss (bool on)
     cellRight.setHissEnabled (on);
 }
 
+void SllCompressorEngine::setHissLevel (double level)
+{
+    cellLeft.setHissLevel (level);
+    cellRight.setHissLevel (level);
+}
+
 void SllCompressorEngine::setAge (double hissScale, double offset, double evenOrder, double wobbleDepth)
 {
     sagOffset = offset;

@@ -39,6 +39,7 @@ public:
     void setSoft (bool on);
     void setLink (bool on) { linked = on; }
     void setHiss (bool on);
+    void setHissLevel (double level);
     void setRailFactor (double factor) { railFactor = factor; }
     // Off when the owner only reads the reductions: the audio path is then skipped.
     void setAudioOutputUsed (bool used) { audioOutputUsed = used; }

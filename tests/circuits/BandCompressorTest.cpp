@@ -188,7 +188,10 @@ TEST (BandCompressorTest, SwitchChangesFadeThroughDryWithoutSteps)
                 }
                 previous = l;
             }
-            EXPECT_LE (lowestRamp, 1e-6) << band.name << " change " << change;
+            if (change == noise)
+                EXPECT_EQ (lowestRamp, 1.0) << band.name << ": the hiss fades alone, the band does not dip";
+            else
+                EXPECT_LE (lowestRamp, 1e-6) << band.name << " change " << change;
             EXPECT_LT (worst, 2.0 * ownStep) << band.name << " change " << change; // +6 dB makeup doubles the band
             if (change == model)
             {

@@ -297,7 +297,6 @@ TEST (HFSoftClipper, SwitchChangesFadeThroughTheDrySignalWithoutSteps)
         { "model", [] (HFSoftClipper& c) { c.setModel (HFSoftClipper::dpx); }, [] (const HFSoftClipper& c) { return c.getModel() == HFSoftClipper::dpx; } },
         { "link", [] (HFSoftClipper& c) { c.setLink (false); }, [] (const HFSoftClipper& c) { return ! c.isLinked(); } },
         { "post compressor", [] (HFSoftClipper& c) { c.setPostCompressor (true); }, [] (const HFSoftClipper& c) { return c.isPostCompressor(); } },
-        { "soft", [] (HFSoftClipper& c) { c.setSoft (false); }, [] (const HFSoftClipper& c) { return ! c.isSoft(); } },
     };
 
     for (const auto& c : cases)
@@ -470,4 +469,28 @@ TEST (HFSoftClipper, DrawsMoreFromTheSupplyTheHarderItWorks)
             }
         }
     }
+}
+
+TEST (HFSoftClipper, SoftSwitchChangesNoSound)
+{
+    // Both curves are always soft: the switch is remembered but must not dip the band.
+    Settings s;
+    s.thresholdDb = -12.0;
+    s.makeupDb = 3.0;
+    HFSoftClipper switched, steady;
+    configure (switched, s);
+    configure (steady, s);
+    double worst = 0.0;
+    for (long n = 0; n < static_cast<long> (0.3 * kRate); ++n)
+    {
+        if (n == static_cast<long> (0.1 * kRate))
+            switched.setSoft (false);
+        const double x = 0.5 * std::sin (2.0 * kPi * 9000.0 * static_cast<double> (n) / kRate);
+        double l1 = x, r1 = x, l2 = x, r2 = x;
+        switched.processSample (l1, r1);
+        steady.processSample (l2, r2);
+        worst = std::max ({ worst, std::abs (l1 - l2), std::abs (r1 - r2) });
+    }
+    EXPECT_FALSE (switched.isSoft());
+    EXPECT_EQ (worst, 0.0);
 }

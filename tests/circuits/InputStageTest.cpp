@@ -292,30 +292,26 @@ TEST (InputStageTest, CircuitChangesFadeOnlyWhenTheDeviceChanges)
     }
 }
 
-TEST (InputStageTest, NoiseSwitchFadesTheDevicePairInUse)
+TEST (InputStageTest, NoiseSwitchChangesNothingAudible)
 {
-    auto stage = makeStage (0);
-    stage->setNoise (true);
-    run (*stage, 960, silence());
-    ASSERT_EQ (stage->mix(), 1.0);
-
-    stage->setNoise (false);
-    EXPECT_FALSE (stage->triodeNoise());   // idle pair: at once
-    EXPECT_TRUE (stage->transistorNoise()); // pair in use: at the silent point
-    double lowestMix = 1.0;
-    for (int block = 0; block < 20; ++block)
+    // The device models add no noise, so the switch must not fade the stage either.
+    for (int circuit : { 0, 2 })
     {
-        run (*stage, 96, silence(), 96);
-        lowestMix = std::min (lowestMix, stage->mix());
-    }
-    EXPECT_EQ (lowestMix, 0.0);
-    EXPECT_FALSE (stage->transistorNoise());
+        SCOPED_TRACE (circuit);
+        auto switched = makeStage (circuit);
+        auto steady = makeStage (circuit);
+        switched->setNoise (true);
+        steady->setNoise (true);
+        const auto first = run (*switched, 4800, sine (0.3, 500.0, 96000.0));
+        EXPECT_EQ (first, run (*steady, 4800, sine (0.3, 500.0, 96000.0)));
 
-    // Repeating the same value does not fade again.
-    run (*stage, 4800, silence());
-    stage->setNoise (false);
-    run (*stage, 96, silence(), 96);
-    EXPECT_EQ (stage->mix(), 1.0);
+        switched->setNoise (false);
+        EXPECT_FALSE (switched->triodeNoise());
+        EXPECT_FALSE (switched->transistorNoise());
+        EXPECT_EQ (run (*switched, 4800, sine (0.3, 500.0, 96000.0), kBlock, 4800),
+                   run (*steady, 4800, sine (0.3, 500.0, 96000.0), kBlock, 4800));
+        EXPECT_EQ (switched->mix(), 1.0);
+    }
 }
 
 TEST (InputStageTest, LoadFollowsTheInputAndTheCircuit)

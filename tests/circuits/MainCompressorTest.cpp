@@ -217,3 +217,32 @@ TEST (MainCompressorTest, ExtremeSettingsWithLoudNoiseStayFinite)
         }
     }
 }
+
+TEST (MainCompressorTest, NoiseSwitchFadesTheHissAloneWithoutDippingTheSignal)
+{
+    // Working hard on a loud tone, so a dip of the compressor towards dry would be heard.
+    for (int model = 0; model < 4; ++model)
+    {
+        SCOPED_TRACE (model);
+        auto switched = makeMain (model);
+        auto steady = makeMain (model);
+        switched->setNoise (true);
+        steady->setNoise (true);
+        const int n = static_cast<int> (0.6 * kRate), changeAt = static_cast<int> (0.3 * kRate);
+        double worst = 0.0, lowestRamp = 1.0;
+        for (int i = 0; i < n; ++i)
+        {
+            if (i == changeAt)
+                switched->setNoise (false);
+            const double x = 0.5 * std::sin (2.0 * kPi * 1000.0 * i / kRate);
+            double l1 = x, r1 = x, l2 = x, r2 = x;
+            switched->processSample (l1, r1);
+            steady->processSample (l2, r2);
+            worst = std::max ({ worst, std::abs (l1 - l2), std::abs (r1 - r2) });
+            lowestRamp = std::min (lowestRamp, switched->rampValue());
+        }
+        EXPECT_EQ (lowestRamp, 1.0) << "the stage never fades towards dry";
+        EXPECT_GT (worst, 0.0) << "the hiss did go";
+        EXPECT_LT (20.0 * std::log10 (worst), -80.0) << "only the hiss differs";
+    }
+}
