@@ -33,10 +33,10 @@ public:
     static constexpr double kMinSampleRate = 1000.0;
     static constexpr double kSmoothingSeconds = 0.02;
 
-    static constexpr double kHighFrequencyMin = 6000.0, kHighFrequencyMax = 18000.0;
+    static constexpr double kHighFrequencyMin = 4000.0, kHighFrequencyMax = 18000.0;
     static constexpr double kMidFrequencyMin = 200.0, kMidFrequencyMax = 12000.0;
     static constexpr double kMidLowFrequencyMin = 200.0, kMidLowFrequencyMax = 12000.0;
-    static constexpr double kLowFrequencyMin = 40.0, kLowFrequencyMax = 400.0;
+    static constexpr double kLowFrequencyMin = 20.0, kLowFrequencyMax = 400.0;
     static constexpr double kMaxGainDb = 12.0;
 
     static constexpr double kFrequencyPushHz = 1.0;   // retune the circuits after this much movement

@@ -95,16 +95,16 @@ TEST (EQSection, ControlsAreLimitedToTheirRanges)
     eq.setHighFrequency (1000.0);
     eq.setMidFrequency (50000.0);
     eq.setMidLowFrequency (10.0);
-    eq.setLowFrequency (20.0);
+    eq.setLowFrequency (10.0);
     eq.setHighGain (30.0);
     eq.reset();
     for (int model = 0; model < EQSection::numModels; ++model)
     {
         const auto& t = eq.topology (model);
-        EXPECT_EQ (t.nominalFrequency (eqcore::highBand), 6000.0);
+        EXPECT_EQ (t.nominalFrequency (eqcore::highBand), 4000.0);
         EXPECT_EQ (t.nominalFrequency (eqcore::midBand), 12000.0);
         EXPECT_EQ (t.nominalFrequency (eqcore::midLowBand), 200.0);
-        EXPECT_EQ (t.nominalFrequency (eqcore::lowBand), 40.0);
+        EXPECT_EQ (t.nominalFrequency (eqcore::lowBand), 20.0);
     }
     EXPECT_EQ (eq.topology (EQSection::sllamok).bandGain (eqcore::highBand), 12.0);
 }
@@ -368,4 +368,65 @@ TEST (EQSection, ExtremeSettingsStayFinite)
                         << "rate " << rate << " model " << model << " gain " << gain << " sample " << n;
                 }
             }
+}
+
+namespace
+{
+// Steady-state gain of a quiet sine through the section, in dB.
+double sineGainDb (int model, double hz, void (*configure) (EQSection&))
+{
+    EQSection eq;
+    eq.prepare (kRate);
+    eq.setModel (model);
+    configure (eq);
+    eq.reset();
+    const int settle = samplesFor (1.0), measured = samplesFor (0.5);
+    double in = 0.0, out = 0.0;
+    for (int n = 0; n < settle + measured; ++n)
+    {
+        const double x = 0.05 * std::sin (2.0 * kPi * hz * n / kRate);
+        double left = x, right = x;
+        eq.processSample (left, right);
+        if (n >= settle)
+        {
+            in += x * x;
+            out += left * left;
+        }
+    }
+    return 10.0 * std::log10 (out / in);
+}
+} // namespace
+
+TEST (EQSection, HighAndLowBandsWorkDownToTheEndsOfTheirKnobs)
+{
+    // The knobs reach 4 kHz and 20 Hz: every circuit must follow them there, stable and
+    // still shaping its own band only.
+    struct Case
+    {
+        const char* what;
+        double probeHz, elsewhereHz;
+        void (*atKnobEnd) (EQSection&);
+        void (*oneStepUp) (EQSection&);
+    };
+    const Case cases[] = {
+        { "high band +12 dB at 4 kHz", 4000.0, 100.0,
+          [] (EQSection& eq) { eq.setHighFrequency (4000.0); eq.setHighGain (12.0); },
+          [] (EQSection& eq) { eq.setHighFrequency (6000.0); eq.setHighGain (12.0); } },
+        { "low band +12 dB at 20 Hz", 20.0, 1000.0,
+          [] (EQSection& eq) { eq.setLowFrequency (20.0); eq.setLowGain (12.0); },
+          [] (EQSection& eq) { eq.setLowFrequency (40.0); eq.setLowGain (12.0); } },
+    };
+    for (const auto& c : cases)
+        for (int model = 0; model < EQSection::numModels; ++model)
+        {
+            SCOPED_TRACE (testing::Message() << c.what << ", model " << model);
+            const double atEnd = sineGainDb (model, c.probeHz, c.atKnobEnd);
+            const double stepUp = sineGainDb (model, c.probeHz, c.oneStepUp);
+            const double elsewhere = sineGainDb (model, c.elsewhereHz, c.atKnobEnd);
+            ASSERT_TRUE (std::isfinite (atEnd) && std::isfinite (elsewhere));
+            EXPECT_GT (std::abs (atEnd - stepUp), 1.0) << "the band follows the knob below the old limit";
+            EXPECT_GT (atEnd, 3.0);
+            EXPECT_LT (atEnd, 15.0);
+            EXPECT_NEAR (elsewhere, 0.0, 1.5) << "the rest of the spectrum is left alone";
+        }
 }
