@@ -67,6 +67,17 @@ double ReleaseHold::process (double x) noexcept
     if (! releasing || peak <= kMinPeakDb)
         return x;
 
-    return std::max (floorAt (counter * releaseUnitsPerSample), x);
+    const double floor = floorAt (counter * releaseUnitsPerSample);
+    if (floor <= x)
+    {
+        // The floor has decayed into the plain reduction: the hold is spent and the peak
+        // it fell from no longer matters. Re-arm at the present reduction, so the next
+        // transient gets its own program-dependent release however large the last one was.
+        peak = x;
+        releasing = false;
+        counter = 0.0;
+        return x;
+    }
+    return floor;
 }
 } // namespace orvane::circuits

@@ -5,7 +5,9 @@ namespace orvane::circuits
 // Program-dependent release floor. After a reduction peak, while the reduction
 // stays more than a small drop below that peak, the output is held at a floor that
 // decays from the peak over the release time; the plain reduction wins whenever it
-// is larger. Two circuit variants differ in the drop and the decay law.
+// is larger. Once the floor has decayed into the plain reduction the hold is spent and
+// the peak is taken from the present reduction again. Two circuit variants differ in
+// the drop and the decay law.
 class ReleaseHold
 {
 public:

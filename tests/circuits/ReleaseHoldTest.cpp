@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 using orvane::circuits::ReleaseHold;
 
@@ -84,27 +85,45 @@ TEST (ReleaseHoldTest, FloorValuesAtReleaseMultiples)
     }
 }
 
-TEST (ReleaseHoldTest, PeakIsNeverLoweredAndSmallerPeaksFollowOnceFloorDecayed)
+TEST (ReleaseHoldTest, ReleaseCharacterReturnsAfterTheLargestTransient)
+{
+    // A moderate transient released the same way after a huge one as on a fresh unit:
+    // the huge peak must not keep later, smaller peaks from being held.
+    const auto releaseOfModerateTransient = [] (ReleaseHold& hold, const VariantCase& v)
+    {
+        std::vector<double> out;
+        for (int i = 0; i < 200; ++i)
+            hold.process (6.0);
+        for (int i = 0; i < samplesFor (v.releaseMs * 3); ++i)
+            out.push_back (hold.process (1.0));
+        return out;
+    };
+    for (const auto& v : kVariants)
+        for (double between : { 0.0, 2.0 }) // silence or light compression after the big one
+        {
+            SCOPED_TRACE (testing::Message() << v.name << ", " << between << " dB between");
+            auto fresh = makeHold (v);
+            const auto expected = releaseOfModerateTransient (fresh, v);
+            ASSERT_GT (expected[static_cast<size_t> (samplesFor (v.releaseMs * 0.5))], 2.0) << "the fresh unit holds";
+
+            auto hold = makeHold (v);
+            hold.process (24.0);
+            for (int i = 0; i < samplesFor (v.releaseMs * 30); ++i)
+                hold.process (between);
+            const auto afterBigOne = releaseOfModerateTransient (hold, v);
+            ASSERT_EQ (afterBigOne.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); i += 97)
+                EXPECT_NEAR (afterBigOne[i], expected[i], 1e-9) << "sample " << i;
+        }
+}
+
+TEST (ReleaseHoldTest, AReductionWithinTheDropOfThePeakReArmsTheFloor)
 {
     for (const auto& v : kVariants)
     {
         auto hold = makeHold (v);
         hold.process (20.0);
-        for (int i = 0; i < samplesFor (v.releaseMs * 30); ++i)
-            hold.process (0.0);
-        EXPECT_EQ (hold.getPeak(), 20.0) << v.name;
-
-        // Later peaks that stay more than the drop below the first one pass unchanged.
-        const double smaller = 20.0 - hold.getDrop() - 0.5;
-        for (double x : { 5.0, smaller, 3.0, smaller, 0.0 })
-        {
-            for (int i = 0; i < 100; ++i)
-                EXPECT_NEAR (hold.process (x), x, 1e-9) << v.name << " x " << x;
-            EXPECT_EQ (hold.getPeak(), 20.0) << v.name;
-        }
-
-        // A reduction within the drop of the peak is passed and re-arms the floor.
-        EXPECT_EQ (hold.process (20.0 - 0.5 * hold.getDrop()), 20.0 - 0.5 * hold.getDrop());
+        EXPECT_EQ (hold.process (20.0 - 0.5 * hold.getDrop()), 20.0 - 0.5 * hold.getDrop()) << v.name;
         EXPECT_NEAR (hold.process (0.0), 20.0, 1e-9) << v.name;
     }
 }
