@@ -191,7 +191,10 @@ void PowerSupplyModel::advance()
     // The reservoir recharges near the mains peaks and discharges into the load.
     if (rippleEnabled)
     {
-        rippleState = (1.0 - (3.0 * std::abs (loadTotal) + 1.0) * rippleLeak) * rippleState
+        // A reservoir cannot give more than it holds: under an absurd load it empties
+        // within the sample instead of swinging through zero and growing without bound.
+        const double retained = std::max (1.0 - (3.0 * std::abs (loadTotal) + 1.0) * rippleLeak, 0.0);
+        rippleState = retained * rippleState
                       + std::max (std::abs (humSin) - design.conductionThreshold, 0.0) * rippleCharge;
         rippleSmoothed += (rippleState - rippleSmoothed) * rippleSmoothCoefficient;
         ripple = (rippleState - rippleSmoothed) * design.rippleGain * rippleScale * design.rippleDepth;

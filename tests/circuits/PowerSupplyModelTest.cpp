@@ -271,3 +271,27 @@ TEST (PowerSupplyModelTest, RippleScaleIsLimited)
     EXPECT_DOUBLE_EQ (peakRipple (0.0), peakRipple (0.5));
     EXPECT_NEAR (peakRipple (2.0) / peakRipple (1.0), 2.0, 1e-9);
 }
+
+TEST (PowerSupplyModelTest, RippleStaysBoundedUnderAnyFiniteLoad)
+{
+    // +70 dBFS through the chain reports loads in the thousands; the reservoir must
+    // empty, not swing through zero and grow.
+    for (int circuit = 0; circuit < 3; ++circuit)
+        for (double rate : { 48000.0, 768000.0 })
+            for (double load : { 1.0e3, 1.0e6, 1.0e12 })
+            {
+                SCOPED_TRACE (testing::Message() << "circuit " << circuit << ", rate " << rate << ", load " << load);
+                auto supply = makeSupply (circuit, rate);
+                double peakRipple = 0.0;
+                for (int i = 0; i < static_cast<int> (0.2 * rate); ++i)
+                {
+                    supply.addLoad (i % 2 == 0 ? load : -load, load);
+                    supply.advance();
+                    ASSERT_TRUE (std::isfinite (supply.rippleValue()) && std::isfinite (supply.positiveRail())
+                                 && std::isfinite (supply.negativeRail()) && std::isfinite (supply.outputFactor()))
+                        << "sample " << i;
+                    peakRipple = std::max (peakRipple, std::abs (supply.rippleValue()));
+                }
+                EXPECT_LT (peakRipple, 1.0);
+            }
+}

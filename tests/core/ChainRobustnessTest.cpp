@@ -77,3 +77,30 @@ TEST (ChainRobustness, RandomExtremeCombinationsStayFinite)
         }
     }
 }
+
+TEST (ChainRobustness, SeventyDecibelsOverFullScaleStayFinite)
+{
+    // A gain-staging accident upstream: +70 dBFS into every oversampling factor and
+    // input circuit, with every stage switched on.
+    for (float oversampling : { 0.0f, 3.0f })
+        for (float circuit : { 0.0f, 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "oversampling " << oversampling << ", circuit " << circuit);
+            Orvane7Processor p;
+            setParameter (p, "output-oversampling", oversampling);
+            setParameter (p, "input-circuit-selector", circuit);
+            for (auto* id : { "subcomp-enable", "hfcomp-enable", "hfsoftclip-enable", "eq-enable", "width-enable" })
+                setParameter (p, id, 1.0f);
+            prepare (p, 48000.0, 512);
+            juce::AudioBuffer<float> b (2, 512);
+            juce::MidiBuffer midi;
+            for (int k = 0; k < 60; ++k)
+            {
+                fillSine (b, 97.0, 48000.0, 3162.0f, k * 512);
+                p.processBlock (b, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        ASSERT_TRUE (std::isfinite (b.getSample (ch, i))) << "block " << k << " sample " << i;
+            }
+        }
+}
