@@ -1,5 +1,6 @@
 #include "PluginState.h"
 
+#include "BoundedXml.h"
 #include "ParameterLayout.h"
 #include "presets/PresetTrees.h"
 
@@ -9,22 +10,6 @@ namespace
 {
     constexpr std::uint32_t kMagic = 0x21324356; // "VC2!"
     constexpr int kHeaderBytes = 8;
-
-    // The parser expands entities declared in a document type definition, recursively,
-    // so a hostile block could make it recurse or grow without bound. States never
-    // carry one.
-    bool declaresDocumentType (const juce::String& text)
-    {
-        return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
-    }
-
-    // The parser accepts a document cut off inside the root's opening tag as a root
-    // without children; a complete state ends with the root's closing tag.
-    bool endsLikeAnElement (const juce::String& text)
-    {
-        const auto trimmed = text.trimEnd();
-        return trimmed.endsWith ("</" + juce::String (kStateType) + ">") || trimmed.endsWith ("/>");
-    }
 
     // Keeps the last child of the given type and removes the others.
     void keepLastChildOfType (juce::ValueTree& tree, const juce::Identifier& type)
@@ -47,27 +32,6 @@ void writeBlock (const juce::ValueTree& state, juce::MemoryBlock& destination)
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
 
-int elementDepth (const char* text, size_t length)
-{
-    int depth = 0, deepest = 0;
-    for (size_t i = 0; i + 1 < length; ++i)
-    {
-        if (text[i] == '<')
-        {
-            const char next = text[i + 1];
-            if (next == '/')
-                depth = std::max (0, depth - 1);
-            else if (next != '?' && next != '!')
-                deepest = std::max (deepest, ++depth);
-        }
-        else if (text[i] == '/' && text[i + 1] == '>')
-        {
-            depth = std::max (0, depth - 1);
-        }
-    }
-    return deepest;
-}
-
 juce::ValueTree readBlock (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes < kHeaderBytes + 1)
@@ -81,27 +45,10 @@ juce::ValueTree readBlock (const void* data, int sizeInBytes)
     if (length <= 0)
         return {};
 
-    const int available = std::min (sizeInBytes - kHeaderBytes, static_cast<int> (length));
-    if (available > kMaximumTextBytes)
-        return {};
-
     // The text ends at the first zero byte, as the framework's reader sees it.
-    const char* text = bytes + kHeaderBytes;
-    size_t textBytes = 0;
-    while (textBytes < static_cast<size_t> (available) && text[textBytes] != 0)
-        ++textBytes;
-
-    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (textBytes)))
-        return {};
-    if (elementDepth (text, textBytes) > kMaximumDepth)
-        return {};
-
-    const auto xmlText = juce::String::fromUTF8 (text, static_cast<int> (textBytes));
-    if (declaresDocumentType (xmlText) || ! endsLikeAnElement (xmlText))
-        return {};
-
-    const auto xml = juce::parseXML (xmlText);
-    if (xml == nullptr || ! xml->hasTagName (kStateType))
+    const int available = std::min (sizeInBytes - kHeaderBytes, static_cast<int> (length));
+    const auto xml = BoundedXml::parse (bytes + kHeaderBytes, static_cast<size_t> (available), kStateType);
+    if (xml == nullptr)
         return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);

@@ -13,10 +13,8 @@ namespace pluginstate
     inline constexpr const char* kSeedAttribute = "orvaneInstanceSeed";
     inline constexpr const char* kSavedStagesAttribute = "interlockSavedStages";
 
-    // Blocks come from hosts and files we do not control: larger texts and deeper
-    // element nesting than any real state are refused before parsing.
-    inline constexpr int kMaximumTextBytes = 8 * 1024 * 1024;
-    inline constexpr int kMaximumDepth = 32;
+    // Blocks come from hosts and files we do not control: they are parsed within the
+    // limits of BoundedXml.
 
     void writeBlock (const juce::ValueTree& state, juce::MemoryBlock& destination);
 
@@ -28,9 +26,5 @@ namespace pluginstate
     // The seed's hexadecimal text as saved, and back; 0 when there are no digits.
     juce::String seedToText (std::uint64_t seed);
     std::uint64_t seedFromText (const juce::String& text);
-
-    // Deepest element nesting of an XML text, counted cheaply without parsing; it may
-    // over-count inside comments or character data, never under-count.
-    int elementDepth (const char* text, size_t length);
 } // namespace pluginstate
 } // namespace orvane

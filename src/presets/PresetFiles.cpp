@@ -1,5 +1,6 @@
 #include "presets/PresetFiles.h"
 
+#include "core/BoundedXml.h"
 #include "core/ParameterLayout.h"
 #include "presets/PresetTrees.h"
 
@@ -13,10 +14,9 @@ namespace
 
     std::unique_ptr<juce::XmlElement> parsePresetDocument (const juce::File& file)
     {
-        if (! file.existsAsFile())
-            return {};
-
-        return juce::parseXMLIfTagMatches (file, kRootTag);
+        // Preset files are shared between users and machines: the same limits as a
+        // host's state block.
+        return BoundedXml::parseFile (file, kRootTag);
     }
 
     juce::XmlElement* firstElementChild (const juce::XmlElement& parent)

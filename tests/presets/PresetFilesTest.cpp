@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -235,6 +236,50 @@ TEST_F (PresetFilesTest, FailedLoadsChangeNothing)
     ASSERT_TRUE (folderNamedLikeAPreset.createDirectory());
     EXPECT_FALSE (loadPresetFile (folderNamedLikeAPreset, state));
     EXPECT_EQ (stateXml (state), before);
+}
+
+TEST_F (PresetFilesTest, HostileFilesAreRefusedBeforeParsing)
+{
+    // Files passed around between users get the same limits as a host's state block.
+    const std::string valid = presetDocument ("<ORVANE_STATE><PARAM id=\"input-gain\" value=\"1\"/></ORVANE_STATE>").toStdString();
+    std::string deep = "<OrvanePreset version=\"1\" name=\"x\"><OrvaneState><ORVANE_STATE>";
+    for (int i = 0; i < 200; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 200; ++i)
+        deep += "</a>";
+    deep += "</ORVANE_STATE></OrvaneState></OrvanePreset>";
+    std::string badUtf8 = valid;
+    badUtf8.replace (badUtf8.find ("Hand made"), 2, "\xc3\x28");
+    std::string oversized = valid;
+    oversized.insert (oversized.find ("<OrvanePreset"), std::string (9 * 1024 * 1024, ' '));
+
+    const struct
+    {
+        const char* label;
+        std::string content;
+    } cases[] = {
+        { "entity expansion",
+          "<?xml version=\"1.0\"?><!DOCTYPE OrvanePreset [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+          "<OrvanePreset version=\"1\" name=\"&b;\"><OrvaneState><ORVANE_STATE><PARAM id=\"input-gain\" value=\"1\"/></ORVANE_STATE></OrvaneState></OrvanePreset>" },
+        { "nested too deep", deep },
+        { "not UTF-8", badUtf8 },
+        { "larger than any preset", oversized },
+        { "cut off", valid.substr (0, valid.find ("<OrvaneState>") - 5) },
+    };
+
+    auto accepted = temp["accepted.orv7preset"];
+    ASSERT_TRUE (accepted.replaceWithData (valid.data(), valid.size()));
+    EXPECT_TRUE (loadPresetFile (accepted, state)) << "the well-formed file around the same state loads";
+
+    scramble (state);
+    const auto before = stateXml (state);
+    for (const auto& c : cases)
+    {
+        const auto file = temp[juce::String (c.label) + ".orv7preset"];
+        ASSERT_TRUE (file.replaceWithData (c.content.data(), c.content.size()));
+        EXPECT_FALSE (loadPresetFile (file, state)) << c.label;
+        EXPECT_EQ (stateXml (state), before) << c.label;
+    }
 }
 
 TEST_F (PresetFilesTest, PersonalPreferencesSurviveEveryTreeShape)
