@@ -136,6 +136,29 @@ int main (int argc, char* argv[])
     {
         if (shot >= shots)
         {
+            // One more: a knob's read-out where the selected circuit limits the time (200 %).
+            if (shot == shots)
+            {
+                editor.reset();
+                currentSkin = "nevy";
+                storedWidth = 0;
+                editor = std::make_unique<orvane::gui::OrvaneEditor> (processor, state, demoTaps(), skinHooks,
+                                                                      orvane::PreviousValueHooks {},
+                                                                      orvane::PresetBarHooks {}, &cache);
+                editor->setVisible (true);
+                for (auto* knob : editor->getKnobs())
+                    if (knob->getEntry().parameterId == "compressor-attack")
+                        knob->showValueTooltip();
+                editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
+                ++shot;
+                return true;
+            }
+            if (shot == shots + 1)
+            {
+                const auto file = out.getChildFile ("editor-nevy-readout-200.png");
+                failures += snapshot (*editor, file, 2.0f) ? 0 : 1;
+                std::cout << file.getFullPathName() << "\n";
+            }
             editor.reset();
             return false;
         }

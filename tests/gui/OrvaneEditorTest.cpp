@@ -478,3 +478,21 @@ TEST_F (EditorFixture, LinkAndNoiseSwitchesShowTheirStateOnThePanel)
         EXPECT_GT (differing, on.getWidth() * on.getHeight() / 4);
     }
 }
+
+TEST_F (EditorFixture, ReadOutFollowsTheHostScale)
+{
+    juce::Component window; // stands in for the host's window around the editor
+    auto editor = open();
+    window.addAndMakeVisible (*editor);
+    editor->setScaleFactor (2.0f); // what a host asks for on a 200 % display
+
+    auto* knob = editor->getKnobs().getFirst();
+    knob->showValueTooltip();
+    auto* readout = knob->getValueTooltip();
+    ASSERT_NE (readout, nullptr);
+    EXPECT_EQ (readout->getParentComponent(), editor.get()); // inside the scaled editor, not the window
+    const auto onScreen = window.getLocalArea (readout, readout->getLocalBounds());
+    EXPECT_EQ (onScreen.getHeight(), 2 * readout->getHeight());
+    knob->hideValueTooltip();
+    window.removeChildComponent (editor.get());
+}
