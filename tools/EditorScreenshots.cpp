@@ -1,6 +1,7 @@
 // Opens the editor on a processor with a few non-default settings, lets the lamps and
 // needles settle, and writes PNG snapshots of both skins at the default and the minimum
-// width. Needs a display: run under xvfb-run on a headless machine.
+// width, each at 100 % and at 200 % pixel scale (as on a HiDPI screen, or a host
+// scale of 2). Needs a display: run under xvfb-run on a headless machine.
 //
 // Usage: OrvaneEditorScreenshots <output folder>
 
@@ -56,9 +57,9 @@ orvane::MeteringTaps demoTaps()
     return taps;
 }
 
-bool snapshot (Component& component, const File& file)
+bool snapshot (Component& component, const File& file, float pixelScale)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, pixelScale);
     file.deleteFile();
     FileOutputStream stream (file);
     PNGImageFormat png;
@@ -125,23 +126,48 @@ int main (int argc, char* argv[])
 
     const char* skins[] = { "nevy", "amok" };
     const char* sizes[] = { "default", "minimum" };
+    const float scales[] = { 1.0f, 2.0f };
     std::unique_ptr<orvane::gui::OrvaneEditor> editor;
-    int shot = 0, failures = 0;
-    bool settling = false;
+    int shot = 0, failures = 0, phase = 0;
+    constexpr int shots = 8; // skin x size x pixel scale
 
     Runner runner;
     runner.step = [&]
     {
-        if (shot >= 4)
+        if (shot >= shots)
         {
+            // One more: a knob's read-out where the selected circuit limits the time (200 %).
+            if (shot == shots)
+            {
+                editor.reset();
+                currentSkin = "nevy";
+                storedWidth = 0;
+                editor = std::make_unique<orvane::gui::OrvaneEditor> (processor, state, demoTaps(), skinHooks,
+                                                                      orvane::PreviousValueHooks {},
+                                                                      orvane::PresetBarHooks {}, &cache);
+                editor->setVisible (true);
+                for (auto* knob : editor->getKnobs())
+                    if (knob->getEntry().parameterId == "compressor-attack")
+                        knob->showValueTooltip();
+                editor->createComponentSnapshot (editor->getLocalBounds(), true, 2.0f);
+                ++shot;
+                return true;
+            }
+            if (shot == shots + 1)
+            {
+                const auto file = out.getChildFile ("editor-nevy-readout-200.png");
+                failures += snapshot (*editor, file, 2.0f) ? 0 : 1;
+                std::cout << file.getFullPathName() << "\n";
+            }
             editor.reset();
             return false;
         }
-        const auto* skin = skins[shot / 2];
-        const auto minimum = (shot % 2) == 1;
-        if (! settling)
+        const auto* skin = skins[shot / 4];
+        const auto minimum = ((shot / 2) % 2) == 1;
+        const auto scale = scales[shot % 2];
+        if (phase == 0)
         {
-            if (! minimum)
+            if (shot % 4 == 0)
             {
                 editor.reset();
                 currentSkin = skin;
@@ -150,21 +176,27 @@ int main (int argc, char* argv[])
                                                                       orvane::PreviousValueHooks {},
                                                                       orvane::PresetBarHooks {}, &cache);
                 editor->setVisible (true); // painted off-screen: no window is needed for a snapshot
-                editor->applyWidth (1388);
             }
-            else
-            {
-                editor->applyWidth (roundToInt (editor->getLayout().canvasWidth * editor->getMinimumScale()));
-            }
-            settling = true;
+            editor->applyWidth (minimum ? roundToInt (editor->getLayout().canvasWidth * editor->getMinimumScale()) : 1388);
+            phase = 1;
             return true;
         }
-        const auto file = out.getChildFile (String ("editor-") + skin + "-" + sizes[shot % 2] + ".png");
-        if (snapshot (*editor, file))
-            std::cout << file.getFullPathName() << " (" << editor->getWidth() << " x " << editor->getHeight() << ")\n";
+        if (phase == 1)
+        {
+            // One paint at the new pixel scale: the editor resamples its pictures for it
+            // once the size has settled.
+            editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+            phase = 2;
+            return true;
+        }
+        const auto file = out.getChildFile (String ("editor-") + skin + "-" + sizes[minimum ? 1 : 0] + "-"
+                                            + String (roundToInt (scale * 100.0f)) + ".png");
+        if (snapshot (*editor, file, scale))
+            std::cout << file.getFullPathName() << " (" << editor->getWidth() << " x " << editor->getHeight() << " at "
+                      << scale << "x)\n";
         else
             ++failures;
-        settling = false;
+        phase = 0;
         ++shot;
         return true;
     };

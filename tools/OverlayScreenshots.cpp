@@ -185,6 +185,11 @@ int main (int argc, char* argv[])
             }
             case 4:
                 snapshot ("guide");
+                // At the smallest window the guide keeps its text legible.
+                editor->applyWidth (roundToInt (editor->getLayout().canvasWidth * editor->getMinimumScale()));
+                return true;
+            case 5:
+                snapshot ("guide-minimum");
                 editor->getGuide().toggleVisibility();
                 editor.reset();
                 ++skinIndex;

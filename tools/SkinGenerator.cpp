@@ -541,7 +541,7 @@ private:
                   { { "SLL", "input-circuit-sll-click-area" },
                     { "NEVY", "input-circuit-nevy-click-area" },
                     { "AMOK", "input-circuit-amok-click-area" } },
-                  72.0f);
+                  80.0f);
 
         engrave (g, p, "TRUERAIL", { x + 240.0f, s.contentTop + 448.0f, 200.0f, 20.0f }, 17.0f);
         const char* rails[] = { "A", "B", "C" };
@@ -632,7 +632,7 @@ private:
 
         switchButton (stage + "-soft-button", { x + 298.0f, top + 396.0f, 76.0f, 32.0f }, "SOFT", stage + "-soft");
         switchButton (stage + "-postcomp-button", { x + 298.0f, top + 440.0f, 76.0f, 32.0f }, "POST", stage + "-postcomp");
-        plainButton (stage + "-link-button", { x + 298.0f, top + 484.0f, 76.0f, 32.0f }, "LINK", stage + "-link");
+        switchButton (stage + "-link-button", { x + 298.0f, top + 484.0f, 76.0f, 32.0f }, "LINK", stage + "-link");
 
         drawGainReductionMeter (stage, x + 388.0f, top + 22.0f, { 1, 2, 3, 4, 6, 8 });
     }
@@ -653,7 +653,7 @@ private:
 
         switchButton ("hfsoftclip-soft-button", { x + 176.0f, top + 396.0f, 78.0f, 32.0f }, "SOFT", "hfsoftclip-soft");
         switchButton ("hfsoftclip-postcomp-button", { x + 176.0f, top + 440.0f, 78.0f, 32.0f }, "POST", "hfsoftclip-postcomp");
-        plainButton ("hfsoftclip-link-button", { x + 176.0f, top + 484.0f, 78.0f, 32.0f }, "LINK", "hfsoftclip-link");
+        switchButton ("hfsoftclip-link-button", { x + 176.0f, top + 484.0f, 78.0f, 32.0f }, "LINK", "hfsoftclip-link");
 
         drawGainReductionMeter ("hfsoftclip", x + 336.0f, top + 22.0f, { 1, 2, 3, 4, 6, 8 });
     }
@@ -683,7 +683,7 @@ private:
                     { "AMOK", "compressor-model-amok-click-area" } },
                   58.0f);
         switchButton ("compressor-soft-button", { x + 338.0f, top + 424.0f, 84.0f, 34.0f }, "SOFT", "compressor-soft");
-        plainButton ("compressor-link-button", { x + 338.0f, top + 472.0f, 84.0f, 34.0f }, "LINK", "compressor-link");
+        switchButton ("compressor-link-button", { x + 338.0f, top + 472.0f, 84.0f, 34.0f }, "LINK", "compressor-link");
 
         drawGainReductionMeter ("compressor", x + 476.0f, top + 22.0f, { 1, 2, 3, 4, 6, 8, 10, 12 });
     }
@@ -804,7 +804,7 @@ private:
         drawLedSocket (autoLed, 8.0f);
         lampAt ("output-autogain-led", autoLed, 8.0f, p.ledPower, 30, "output-autogain");
 
-        plainButton ("output-noise-enabled-button", { column - 6.0f, top + 262.0f, 114.0f, 34.0f }, "NOISE",
+        switchButton ("output-noise-enabled-button", { column - 6.0f, top + 262.0f, 114.0f, 34.0f }, "NOISE",
                      "output-noise-enabled");
 
         const Rectangle<float> guideButton (column - 6.0f, top + 470.0f, 114.0f, 34.0f);
@@ -937,7 +937,7 @@ private:
             const auto width = (float) positions[i].first.length() * 11.0f + 14.0f;
             const auto box = centredBox (at, width, 24.0f);
             engrave (g, p, positions[i].first, box, 16.0f);
-            addClickArea (positions[i].second, box.expanded (4.0f, 4.0f).toNearestInt(), row->parameterId);
+            addClickArea (positions[i].second, box.expanded (4.0f, 2.0f).toNearestInt(), row->parameterId);
         }
         if (legend.isNotEmpty())
             engrave (g, p, legend, centredBox (centre.translated (0.0f, -(textRadius + 30.0f)), 160.0f, 22.0f), 18.0f);
@@ -1054,7 +1054,9 @@ private:
         s.drawText (text, r, Justification::centred, false);
     }
 
-    // A latching button whose lit picture the editor paints while the switch is on.
+    // A latching button whose lit picture the editor paints while the switch is on. The
+    // click area is the button itself (listed first, so it is the one the editor keeps);
+    // the picture is larger by its glow.
     void switchButton (const String& element, Rectangle<float> r, const String& text, const String& parameter)
     {
         drawButton (r, text, false, 14.0f);
@@ -1064,14 +1066,8 @@ private:
             Graphics s (lit);
             drawButtonOn (s, r.translated ((float) -area.getX(), (float) -area.getY()), text, true, 14.0f);
         }
-        addPicture (element, area, lit, parameter);
-        addClickArea (element, area, parameter);
-    }
-
-    void plainButton (const String& element, Rectangle<float> r, const String& text, const String& parameter)
-    {
-        drawButton (r, text, false, 14.0f);
         addClickArea (element, r.toNearestInt(), parameter);
+        addPicture (element, area, lit, parameter);
     }
 
     // A button that lights (as a lamp) for one choice and selects it when clicked.
@@ -1084,8 +1080,8 @@ private:
             Graphics s (lit);
             drawButtonOn (s, r.translated ((float) -area.getX(), (float) -area.getY()), text, true, 15.0f);
         }
+        addClickArea (element, r.toNearestInt(), parameter);
         addLamp (element, area, lit, parameter);
-        addClickArea (element, area, parameter);
     }
 
     //==========================================================================

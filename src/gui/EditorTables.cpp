@@ -16,6 +16,12 @@ const std::vector<ElementParameter>& switchSpriteTable()
         { "compressor-soft-button", "compressor-soft" },
         { "eq-sharp-button", "eq-sharp" },
         { "eq-precomp-button", "eq-precomp" },
+        // The link and noise buttons show their state on the panel too.
+        { "subcomp-link-button", "subcomp-link" },
+        { "hfcomp-link-button", "hfcomp-link" },
+        { "hfsoftclip-link-button", "hfsoftclip-link" },
+        { "compressor-link-button", "compressor-link" },
+        { "output-noise-enabled-button", "output-noise-enabled" },
     };
     return table;
 }
@@ -25,6 +31,7 @@ const std::vector<const char*>& repaintParameterIds()
     static const std::vector<const char*> ids {
         "filter-sharp", "filter-pretx", "subcomp-soft", "subcomp-postcomp", "hfcomp-soft", "hfcomp-postcomp",
         "hfsoftclip-soft", "hfsoftclip-postcomp", "hfsoftclip-model", "compressor-soft", "eq-sharp", "eq-precomp",
+        "subcomp-link", "hfcomp-link", "hfsoftclip-link", "compressor-link", "output-noise-enabled",
     };
     return ids;
 }
@@ -168,5 +175,19 @@ const std::vector<std::pair<const char*, int>>& correlationLampPositions()
         { "width-135-led", 2 },    { "width-157half-led", 1 }, { "width-180-led", 0 },
     };
     return table;
+}
+
+int signalFlowStage (const juce::String& shortName)
+{
+    // Longer prefixes first: "inputtransformer-" before "input-".
+    static const std::pair<const char*, int> stages[] = {
+        { "inputtransformer-", 1 }, { "outputtransformer-", 9 }, { "input-", 0 },      { "filter-", 2 },
+        { "subcomp-", 3 },          { "hfcomp-", 4 },            { "hfsoftclip-", 5 }, { "compressor-", 6 },
+        { "eq-", 7 },               { "width-", 8 },             { "output-", 10 },
+    };
+    for (const auto& [prefix, stage] : stages)
+        if (shortName.startsWith (prefix))
+            return stage;
+    return -1;
 }
 } // namespace orvane::gui

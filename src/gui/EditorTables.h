@@ -28,7 +28,8 @@ const std::vector<ElementParameter>& switchSpriteTable();
 inline constexpr const char* kSoftClipModelSwitch = "hfsoftclip-model-switch";
 inline constexpr const char* kSoftClipModelParameter = "hfsoftclip-model";
 
-// Parameters whose changes repaint the editor (the switch pictures above).
+// Parameters whose changes repaint the editor (the switch pictures above); the editor's
+// timer reads them.
 const std::vector<const char*>& repaintParameterIds();
 
 // Invisible click areas that toggle a switch parameter.
@@ -58,6 +59,10 @@ struct StagePrefix
 };
 const std::vector<StagePrefix>& clipStagePrefixes();         // gated stages, in lookup order
 const std::vector<StagePrefix>& gainReductionStagePrefixes(); // the four dynamics stages
+
+// Keyboard focus follows the signal: the stage a control belongs to, by its name's
+// prefix, in the order the signal meets the stages (0 input ... 10 output), or -1.
+int signalFlowStage (const juce::String& shortName);
 
 // Correlation lamp names by position 8 (+1) .. 0 (-1).
 const std::vector<std::pair<const char*, int>>& correlationLampPositions();

@@ -133,23 +133,24 @@ OrvaneEditor::OrvaneEditor (juce::AudioProcessor& processorToEdit, juce::AudioPr
         }
     }
 
-    // 2. Repaint on the switches whose pictures depend on them. With the debug log on,
-    //    hear every other parameter too, so that each change is logged.
+    // 2. The switches whose pictures depend on them are read from their atomics by the
+    //    timer (no listener, so opening and closing takes no lock the audio thread holds).
+    //    With the debug log on, every parameter is heard so that each change is logged;
+    //    the list is complete before the first listener goes in, since callbacks may come
+    //    from the audio thread at once.
     for (const auto* id : repaintParameterIds())
-        state.addParameterListener (id, this);
+        if (const auto* raw = state.getRawParameterValue (id))
+            watchedSwitches.push_back ({ raw, raw->load() });
 
     if (debugLog().isEnabled())
     {
-        const auto& repaintIds = repaintParameterIds();
+        juce::StringArray ids;
         for (auto* parameter : processorToEdit.getParameters())
-        {
-            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-            if (ranged == nullptr
-                || std::any_of (repaintIds.begin(), repaintIds.end(), [ranged] (const char* id) { return ranged->paramID == id; }))
-                continue;
-            state.addParameterListener (ranged->paramID, this);
-            extraListenedIds.add (ranged->paramID);
-        }
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                ids.add (ranged->paramID);
+        extraListenedIds = ids;
+        for (const auto& id : extraListenedIds)
+            state.addParameterListener (id, this);
     }
 
     // 3. Controls, in z-order.
@@ -161,10 +162,13 @@ OrvaneEditor::OrvaneEditor (juce::AudioProcessor& processorToEdit, juce::AudioPr
     addChildComponent (guide);
     guide.addComponentListener (this);
 
-    // 5. Preset bar.
+    // 5. Preset bar (first in the keyboard order), and the tooltips of the panel's
+    //    switches and selectors, shown inside the editor so they follow the host's scale.
     presetBar = std::make_unique<PresetBar> (state, presetBarHooks);
     addAndMakeVisible (*presetBar);
     presetBar->toFront (false);
+    presetBar->setExplicitFocusOrder (1);
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
 
     // 6. Width restore bookkeeping.
     if (skinHooks.getEditorWidthRevision)
@@ -188,6 +192,7 @@ OrvaneEditor::OrvaneEditor (juce::AudioProcessor& processorToEdit, juce::AudioPr
     resized();
 
     // 11.
+    setTitle ("Orvane 7");
     setOpaque (true);
     constructed = true;
     startTimerHz (30);
@@ -196,8 +201,6 @@ OrvaneEditor::OrvaneEditor (juce::AudioProcessor& processorToEdit, juce::AudioPr
 OrvaneEditor::~OrvaneEditor()
 {
     stopTimer();
-    for (const auto* id : repaintParameterIds())
-        state.removeParameterListener (id, this);
     for (const auto& id : extraListenedIds)
         state.removeParameterListener (id, this);
     guide.removeComponentListener (this);
@@ -263,7 +266,17 @@ void OrvaneEditor::toggleSkin()
     if (! loadSkin (target))
         return;
 
+    // A switch made from the keyboard keeps the focus on the (rebuilt) skin switch.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const auto focusedSkinSwitch = focused != nullptr && isParentOf (focused)
+                                && dynamic_cast<OrvaneButton*> (focused) != nullptr
+                                && static_cast<OrvaneButton*> (focused)->getElement().shortName == kSkinSwitchArea;
+
     rebuildControls();
+    if (focusedSkinSwitch)
+        for (auto* area : clickAreas)
+            if (area->getElement().shortName == kSkinSwitchArea && isShowing())
+                area->grabKeyboardFocus();
     if (skinHooks.setSkin)
         skinHooks.setSkin (currentSkinName);
     processorRef.updateHostDisplay (juce::AudioProcessor::ChangeDetails()
@@ -301,6 +314,39 @@ void OrvaneEditor::runBuilders()
     buildSelectors();
     buildButtons();
     collectSecondPass();
+    assignFocusOrder();
+}
+
+void OrvaneEditor::assignFocusOrder()
+{
+    // Tab follows the signal: stage by stage in the order the signal meets them, and
+    // inside a stage row by row (rows of 80 canvas units), left to right. The preset
+    // bar comes first (order 1).
+    struct Focusable
+    {
+        juce::Component* component;
+        const SkinElement* element;
+    };
+    std::vector<Focusable> controls;
+    for (auto* knob : knobs)
+        controls.push_back ({ knob, &knob->getElement() });
+    for (auto* selector : selectors)
+        controls.push_back ({ selector, &selector->getElement() });
+    for (auto* area : clickAreas)
+        controls.push_back ({ area, &area->getElement() });
+
+    const auto key = [] (const Focusable& f)
+    {
+        const auto stage = signalFlowStage (f.element->shortName);
+        const auto centreY = f.element->y + f.element->height / 2;
+        const auto centreX = f.element->x + f.element->width / 2;
+        return std::make_tuple (stage < 0 ? 99 : stage, centreY / 80, centreX);
+    };
+    std::stable_sort (controls.begin(), controls.end(), [&key] (const Focusable& a, const Focusable& b) { return key (a) < key (b); });
+
+    int order = 2;
+    for (auto& control : controls)
+        control.component->setExplicitFocusOrder (order++);
 }
 
 void OrvaneEditor::rebuildControls()
@@ -361,11 +407,22 @@ std::function<float()> OrvaneEditor::levelLampValue (const juce::String& name) c
 
 std::function<float()> OrvaneEditor::clipLampValue (const juce::String& name) const
 {
+    // The input and output clip lamps watch both channels (the right one only while
+    // the processor has two).
+    const auto louderChannel = [isStereo = taps.isStereo] (std::function<float (int)> peak) -> std::function<float()>
+    {
+        return [peak = std::move (peak), isStereo]
+        {
+            const auto left = peak (0);
+            return (isStereo && ! isStereo()) ? left : juce::jmax (left, peak (1));
+        };
+    };
+
     if (name.startsWith ("input-"))
     {
         if (! taps.inputPeak)
             return {};
-        return [peak = taps.inputPeak] { return peak (0); };
+        return louderChannel (taps.inputPeak);
     }
 
     const std::function<float()>* stageLevels[] = { &taps.inputTransformerLevel, &taps.filterLevel, &taps.subCompLevel,
@@ -386,7 +443,7 @@ std::function<float()> OrvaneEditor::clipLampValue (const juce::String& name) co
     {
         if (! taps.outputPeak)
             return {};
-        return [peak = taps.outputPeak] { return peak (0); };
+        return louderChannel (taps.outputPeak);
     }
     return {};
 }
@@ -646,7 +703,7 @@ void OrvaneEditor::buildButtons()
                     if (safeThis != nullptr)
                         safeThis->toggleSkin();
                 });
-            });
+            }, currentSkinName == "nevy" ? "Switch skin to Amok" : "Switch skin to Nevy");
         }
         else if (name == kGuideArea)
         {
@@ -654,7 +711,7 @@ void OrvaneEditor::buildButtons()
             {
                 if (safeThis != nullptr)
                     safeThis->guide.toggleVisibility();
-            });
+            }, "Guide");
         }
         else if (name == kSoftClipModelSwitch)
         {
@@ -691,6 +748,13 @@ void OrvaneEditor::buildButtons()
 
         if (area == nullptr)
             continue;
+
+        // A switch drawn as two elements of one name (its lit picture and its click area)
+        // gets one click area, from the later element, as lookups by name find the later
+        // one: two stacked areas would be two tab stops for one switch.
+        for (int i = clickAreas.size(); --i >= 0;)
+            if (clickAreas[i]->getElement().shortName == name)
+                clickAreas.remove (i);
         auto* added = clickAreas.add (std::move (area));
         addAndMakeVisible (added);
         added->toFront (false);
@@ -847,8 +911,25 @@ void OrvaneEditor::resized()
         grip->repaint();
     }
 
-    guide.setBounds (0, 0, kOverlayWidth, kOverlayHeight);
-    guide.setTransform (overlay);
+    // The guide in fixed units, scaled to fit; in a small window the units shrink (and
+    // the panel takes more of them) so that its text is never drawn smaller than
+    // kMinimumGuideTextPx.
+    const auto legibleScale = kMinimumGuideTextPx / OrvaneGuidePopup::kTextHeight;
+    if (k >= legibleScale)
+    {
+        guide.setBounds (0, 0, kOverlayWidth, kOverlayHeight);
+        guide.setTransform (overlay);
+        guide.setPanelFractions (0.5f, 0.8f);
+    }
+    else
+    {
+        const auto unitsW = static_cast<float> (getWidth()) / legibleScale;
+        const auto unitsH = static_cast<float> (getHeight()) / legibleScale;
+        guide.setBounds (0, 0, juce::roundToInt (unitsW), juce::roundToInt (unitsH));
+        guide.setTransform (juce::AffineTransform::scale (legibleScale));
+        guide.setPanelFractions (juce::jmin (0.94f, 0.5f * kOverlayWidth / unitsW),
+                                 juce::jmin (0.94f, 0.8f * kOverlayHeight / unitsH));
+    }
 
     sizeStableTicks = 0;
 }
@@ -873,6 +954,7 @@ void OrvaneEditor::invalidateScaledPictures()
 {
     scaledPictures.clear();
     scaledPicturesWidth = 0;
+    scaledPicturesPixelScale = 0.0f;
     sizeStableTicks = 0;
 }
 
@@ -885,7 +967,7 @@ void OrvaneEditor::drawPicture (juce::Graphics& g, size_t index)
     const auto s = displayScale;
     const juce::Rectangle<float> area (element.x * s, element.y * s, element.width * s, element.height * s);
 
-    if (scaledPicturesWidth == getWidth())
+    if (scaledPicturesWidth == getWidth() && scaledPicturesPixelScale == paintPixelScale)
     {
         if (const auto it = scaledPictures.find (index); it != scaledPictures.end() && it->second.isValid())
         {
@@ -893,12 +975,24 @@ void OrvaneEditor::drawPicture (juce::Graphics& g, size_t index)
             return;
         }
     }
+    // Straight from the full-resolution artwork until the resampled copy is ready (and
+    // always where the screen has as many pixels as the artwork or more).
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.drawImage (element.image, area, juce::RectanglePlacement::stretchToFit);
 }
 
 void OrvaneEditor::paint (juce::Graphics& g)
 {
     g.fillAll (kBackground);
+
+    // Physical pixels per logical pixel: the display's scale times the host's (which
+    // JUCE applies to the editor as a transform). Pictures are resampled for it.
+    const auto pixelScale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (pixelScale != paintPixelScale)
+    {
+        paintPixelScale = pixelScale;
+        sizeStableTicks = 0;
+    }
 
     if (! layout.loaded)
     {
@@ -997,15 +1091,26 @@ void OrvaneEditor::timerCallback()
         }
     }
 
-    if (repaintPending.exchange (false))
+    auto switched = false;
+    for (auto& watched : watchedSwitches)
+    {
+        const auto value = watched.raw->load();
+        if (value != watched.lastValue)
+        {
+            watched.lastValue = value;
+            switched = true;
+        }
+    }
+    if (switched)
         repaint();
 
-    // Once the size has settled, resample the pictures to it for a sharper face.
-    if (layout.loaded && scaledPicturesWidth != getWidth() && getWidth() > 0
-        && ++sizeStableTicks >= kStableTicksBeforeResampling && ! userResizing)
+    // Once the size has settled, resample the pictures to it, in physical pixels, for a
+    // sharper face.
+    if (layout.loaded && (scaledPicturesWidth != getWidth() || scaledPicturesPixelScale != paintPixelScale)
+        && getWidth() > 0 && ++sizeStableTicks >= kStableTicksBeforeResampling && ! userResizing)
     {
         scaledPictures.clear();
-        const auto s = displayScale;
+        const auto s = displayScale * paintPixelScale;
         auto resample = [this, s] (size_t i)
         {
             const auto& element = layout.elements[i];
@@ -1020,6 +1125,7 @@ void OrvaneEditor::timerCallback()
         for (const auto& picture : secondPass)
             resample (picture.index);
         scaledPicturesWidth = getWidth();
+        scaledPicturesPixelScale = paintPixelScale;
         repaint();
     }
 }
@@ -1027,12 +1133,9 @@ void OrvaneEditor::timerCallback()
 void OrvaneEditor::parameterChanged (const juce::String& parameterId, float newValue)
 {
     // May run on the audio thread (host automation): there nothing is logged (the line
-    // would be built before the log could refuse it) and only a flag is raised for the timer.
+    // would be built before the log could refuse it).
     if (juce::MessageManager::existsAndIsCurrentThread() && debugLog().isEnabled())
         debugLog().logParam (parameterId, newValue);
-
-    if (! extraListenedIds.contains (parameterId))
-        repaintPending.store (true);
 }
 
 void OrvaneEditor::componentVisibilityChanged (juce::Component& component)
@@ -1044,6 +1147,27 @@ void OrvaneEditor::componentVisibilityChanged (juce::Component& component)
     {
         veil->toFront (false);
         guide.toFront (false);
+        return;
     }
+
+    // Closed: the keyboard focus goes back to the control that opens it.
+    for (auto* area : clickAreas)
+    {
+        if (area->getElement().shortName == kGuideArea && isShowing())
+        {
+            area->grabKeyboardFocus();
+            break;
+        }
+    }
+}
+
+bool OrvaneEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && guide.isVisible())
+    {
+        guide.setVisible (false);
+        return true;
+    }
+    return false;
 }
 } // namespace orvane::gui

@@ -36,6 +36,8 @@ public:
     static constexpr int kOverlayWidth = 1388;
     static constexpr int kOverlayHeight = 686;
     static constexpr double kMaximumScale = 1.25;
+    // The guide's text is never drawn smaller than this, in logical pixels.
+    static constexpr float kMinimumGuideTextPx = 12.0f;
 
     OrvaneEditor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorValueTreeState& state, MeteringTaps meteringTaps,
                   SkinHooks skinHooks, PreviousValueHooks previousValueHooks, PresetBarHooks presetBarHooks,
@@ -79,6 +81,7 @@ public:
     void resized() override;
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void componentVisibilityChanged (juce::Component&) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
     struct DimVeil;
@@ -98,6 +101,7 @@ private:
     void buildButtons();
     void clearControls();
     void runBuilders();
+    void assignFocusOrder();
 
     std::function<float()> levelLampValue (const juce::String& shortName) const;
     std::function<float()> clipLampValue (const juce::String& shortName) const;
@@ -164,15 +168,23 @@ private:
     // Pictures resampled once to their on-screen size (sharper than resampling while painting).
     std::map<size_t, juce::Image> scaledPictures;
     int scaledPicturesWidth = 0;
+    float scaledPicturesPixelScale = 0.0f;
+    float paintPixelScale = 1.0f; // physical pixels per logical pixel at the last paint
     int sizeStableTicks = 0;
 
-    // Set by parameter callbacks on any thread; the timer repaints.
-    std::atomic<bool> repaintPending { false };
+    // The switches whose pictures the editor paints, read by the timer.
+    struct WatchedSwitch
+    {
+        const std::atomic<float>* raw;
+        float lastValue;
+    };
+    std::vector<WatchedSwitch> watchedSwitches;
 
     std::unique_ptr<DimVeil> veil;
     OrvaneGuidePopup guide;
     std::unique_ptr<PresetBar> presetBar;
     std::unique_ptr<CornerResizeHandle> grip;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneEditor)
 };

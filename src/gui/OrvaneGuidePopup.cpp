@@ -37,13 +37,14 @@ OrvaneGuidePopup::ContentPanel::ContentPanel()
     textView.setCaretVisible (false);
     textView.setScrollbarsShown (false);
     textView.setPopupMenuEnabled (false);
+    textView.setWantsKeyboardFocus (false); // keys go to the popup (Escape, scrolling)
     // Presses and the wheel go through to the panel and the viewport that scrolls it.
     textView.setInterceptsMouseClicks (false, false);
     textView.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF16161C));
     textView.setColour (juce::TextEditor::textColourId, juce::Colour (0xFFDCDCDC));
     textView.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
     textView.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
-    textView.setFont (juce::Font (15.0f));
+    textView.setFont (juce::Font (kTextHeight));
     addAndMakeVisible (textView);
 }
 
@@ -228,6 +229,46 @@ void OrvaneGuidePopup::build (const juce::String& text)
     setVisible (false);
     setAlwaysOnTop (true);
     setInterceptsMouseClicks (true, true);
+
+    // Keyboard users can read it, move through its buttons and close it with Escape.
+    setTitle ("Orvane 7 Guide");
+    closeButton.setTitle ("Close guide");
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+}
+
+bool OrvaneGuidePopup::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey && isVisible())
+    {
+        setVisible (false);
+        return true;
+    }
+    if (viewport != nullptr && (key == juce::KeyPress::pageDownKey || key == juce::KeyPress::pageUpKey
+                                || key == juce::KeyPress::downKey || key == juce::KeyPress::upKey))
+    {
+        const auto page = viewport->getViewHeight() - 20;
+        const auto line = 40;
+        const auto delta = key == juce::KeyPress::pageDownKey ? page
+                         : key == juce::KeyPress::pageUpKey   ? -page
+                         : key == juce::KeyPress::downKey     ? line
+                                                              : -line;
+        viewport->setViewPosition (0, juce::jmax (0, viewport->getViewPositionY() + delta));
+        return true;
+    }
+    return false;
+}
+
+void OrvaneGuidePopup::setPanelFractions (float widthFraction, float heightFraction)
+{
+    widthFraction = juce::jlimit (0.1f, 1.0f, widthFraction);
+    heightFraction = juce::jlimit (0.1f, 1.0f, heightFraction);
+    if (widthFraction == panelWidthFraction && heightFraction == panelHeightFraction)
+        return;
+    panelWidthFraction = widthFraction;
+    panelHeightFraction = heightFraction;
+    resized();
+    repaint();
 }
 
 //==============================================================================
@@ -238,8 +279,8 @@ juce::String OrvaneGuidePopup::getDisplayText() const
 
 juce::Rectangle<int> OrvaneGuidePopup::getPanelBounds() const
 {
-    const auto pw = juce::roundToInt (0.5 * getWidth());
-    const auto ph = juce::roundToInt (0.8 * getHeight());
+    const auto pw = juce::roundToInt (panelWidthFraction * getWidth());
+    const auto ph = juce::roundToInt (panelHeightFraction * getHeight());
     return { (getWidth() - pw) / 2, (getHeight() - ph) / 2, pw, ph };
 }
 
@@ -366,6 +407,8 @@ bool OrvaneGuidePopup::toggleVisibility()
 
     toFront (true);
     resized();
+    if (auto* handler = getAccessibilityHandler())
+        handler->grabFocus();
     return true;
 }
 } // namespace orvane::gui

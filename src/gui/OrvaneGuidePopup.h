@@ -70,6 +70,9 @@ public:
 
     //==============================================================================
     // Reads "guide_text.txt" from the configs folder, or shows where it was expected.
+    // Height of the guide's text, in its layout units.
+    static constexpr float kTextHeight = 15.0f;
+
     OrvaneGuidePopup();
     // Shows the given text instead of the file.
     explicit OrvaneGuidePopup (const juce::String& guideText);
@@ -103,6 +106,13 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
+    // Escape closes it; the arrow and Page keys scroll the text.
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // The panel's share of the popup's width and height (0.5 and 0.8 unless the editor
+    // enlarges it so that small windows keep the text legible).
+    void setPanelFractions (float widthFraction, float heightFraction);
+    float getPanelWidthFraction() const noexcept { return panelWidthFraction; }
 
 private:
     void build (const juce::String& text);
@@ -115,6 +125,7 @@ private:
     int currentSection = 0;
     juce::String fullDisplayText;
     bool textLoaded = false;
+    float panelWidthFraction = 0.5f, panelHeightFraction = 0.8f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneGuidePopup)
 };

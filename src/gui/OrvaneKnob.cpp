@@ -1,8 +1,10 @@
 #include "gui/OrvaneKnob.h"
 
 #include "core/SuppressionWindow.h"
+#include "gui/CompressorTimes.h"
 #include "gui/ImageResampler.h"
 #include "gui/UiFont.h"
+#include "gui/ValueText.h"
 
 #include <cmath>
 
@@ -15,8 +17,16 @@ constexpr double kFineDragSensitivity = 0.0004;
 constexpr juce::uint32 kWheelGestureGapMs = 250;
 constexpr double kRecallTolerance = 0.0001;
 constexpr double kCommitTolerance = 0.000001;
+constexpr double kArrowStep = 0.01;       // of the normalised travel
+constexpr double kFineArrowStep = 0.001;
+constexpr double kPageStep = 0.1;
+constexpr juce::uint32 kReadoutHoldMs = 1500;
+constexpr float kNameHeightRatio = 0.62f; // the name line of the read-out, relative to the value
 const juce::Colour kEntryBackground (250, 247, 240);
+const juce::Colour kFocusRing (0xFFFFB030);
 const char* const kWidestReadout = "-18.0 dB";
+// Letters and signs of the read-out forms ("18 kHz", "-3 dB", "4:1", "250ms", "40 %").
+const char* const kEntryCharacters = "0123456789.,-+ kKhHzZdDbBmMsS%:";
 
 juce::String linkedGainId (const juce::String& id)
 {
@@ -25,6 +35,16 @@ juce::String linkedGainId (const juce::String& id)
     if (id == "output-gain")
         return "input-gain";
     return {};
+}
+
+// The component read-outs are shown in: the editor, so they follow the host's scale
+// factor (set on the editor as a transform); the top-level window without one.
+juce::Component* readoutParent (juce::Component& knob)
+{
+    if (auto* editor = knob.findParentComponentOfClass<juce::AudioProcessorEditor>())
+        return editor;
+    auto* top = knob.getTopLevelComponent();
+    return top != &knob ? top : nullptr;
 }
 } // namespace
 
@@ -43,35 +63,70 @@ public:
     }
 };
 
+// What a screen reader reads and sets: the value as the read-out shows it, the range.
+class OrvaneKnob::AccessibleValue : public juce::AccessibilityValueInterface
+{
+public:
+    explicit AccessibleValue (OrvaneKnob& k) : knob (k) {}
+
+    bool isReadOnly() const override { return knob.ownParameter == nullptr; }
+    double getCurrentValue() const override { return knob.getValue(); }
+    juce::String getCurrentValueAsString() const override { return knob.getValueText(); }
+    void setValue (double newValue) override { knob.setValueInGesture (knob.clampAndSnap (newValue)); }
+    void setValueAsString (const juce::String& text) override
+    {
+        if (const auto value = parseValueText (text, valueUnitFor (knob.knobEntry), knob.rangeStart(), knob.rangeEnd()))
+            setValue (*value);
+    }
+    AccessibleValueRange getRange() const override
+    {
+        if (! (knob.rangeEnd() > knob.rangeStart()))
+            return {};
+        return { { knob.rangeStart(), knob.rangeEnd() }, knob.interval() };
+    }
+
+private:
+    OrvaneKnob& knob;
+};
+
 OrvaneKnob::OrvaneKnob (juce::AudioProcessorValueTreeState& s, const KnobEntry& tableEntry, const SkinElement& e)
     : state (s), knobEntry (tableEntry), element (e)
 {
-    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    addChildComponent (slider); // never shown: it only holds the value and talks to the host
-    slider.addListener (this);
-
     ownParameter = state.getParameter (knobEntry.parameterId);
-    if (ownParameter != nullptr)
-        attachment = std::make_unique<juce::SliderParameterAttachment> (*ownParameter, slider, nullptr);
+    rawValue = state.getRawParameterValue (knobEntry.parameterId);
+    parameterName = ownParameter != nullptr ? ownParameter->getName (64) : knobEntry.parameterId;
+    lastSeenValue = getValue();
+
+    for (const auto& id : actingTimeDependencies (knobEntry.parameterId))
+        if (const auto* raw = state.getRawParameterValue (id))
+        {
+            dependencies.push_back (raw);
+            lastSeenDependencies.push_back (raw->load());
+        }
 
     linkedParameterId = linkedGainId (knobEntry.parameterId);
     if (linkedParameterId.isNotEmpty())
         linkedParameter = state.getParameter (linkedParameterId);
 
+    setTitle (parameterName);
+    setHelpText ("Arrow keys step the value (Shift: finer), Page Up/Down in large steps, Home/End to the limits, "
+                 "Return to type a value");
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
     setInterceptsMouseClicks (true, true);
+    startTimerHz (kPollHz);
 }
 
 OrvaneKnob::~OrvaneKnob()
 {
+    stopTimer();
     stopListeningToTopLevel();
     if (linkedGesture && linkedParameter != nullptr)
         linkedParameter->endChangeGesture();
-    dragNotification.reset();
-    slider.removeListener (this);
-    attachment.reset();
+    endGesture();
     if (valueEditor != nullptr)
         valueEditor->onLostFocus = nullptr;
+    hideValueTooltip();
 }
 
 void OrvaneKnob::setPreviousValueFunctions (GetValueFunction getPrevious, SetValueFunction setPrevious,
@@ -86,6 +141,118 @@ void OrvaneKnob::setPreviousValueFunctions (GetValueFunction getPrevious, SetVal
 juce::TextEditor* OrvaneKnob::getValueEditor() const noexcept
 {
     return valueEditor.get();
+}
+
+//==============================================================================
+double OrvaneKnob::getValue() const
+{
+    return rawValue != nullptr ? static_cast<double> (rawValue->load()) : detachedValue;
+}
+
+juce::String OrvaneKnob::getValueText() const
+{
+    const auto value = getValue();
+    auto text = formatKnobValue (knobEntry, value);
+    if (const auto acting = actingCompressorTime (state, knobEntry.parameterId, value))
+    {
+        const auto actingText = formatKnobValue (knobEntry, *acting);
+        if (actingText != text)
+            text << " " << juce::String::fromUTF8 ("\xe2\x86\x92") << " " << actingText;
+    }
+    return text;
+}
+
+double OrvaneKnob::rangeStart() const
+{
+    return ownParameter != nullptr ? static_cast<double> (ownParameter->getNormalisableRange().start) : 0.0;
+}
+
+double OrvaneKnob::rangeEnd() const
+{
+    return ownParameter != nullptr ? static_cast<double> (ownParameter->getNormalisableRange().end) : 1.0;
+}
+
+double OrvaneKnob::interval() const
+{
+    return ownParameter != nullptr ? static_cast<double> (ownParameter->getNormalisableRange().interval) : 0.0;
+}
+
+void OrvaneKnob::refreshFromParameter()
+{
+    auto changed = false;
+    const auto value = getValue();
+    if (value != lastSeenValue)
+    {
+        lastSeenValue = value;
+        changed = true;
+    }
+    for (size_t i = 0; i < dependencies.size(); ++i)
+    {
+        const auto dependency = dependencies[i]->load();
+        if (dependency != lastSeenDependencies[i])
+        {
+            lastSeenDependencies[i] = dependency;
+            changed = true;
+        }
+    }
+    if (changed)
+        valueChanged();
+}
+
+void OrvaneKnob::valueChanged()
+{
+    // Refresh a read-out on screen; a hidden one stays hidden (automation must not pop it up).
+    if (tooltip != nullptr && tooltip->isVisible() && tooltip->getParentComponent() != nullptr)
+        showValueTooltip();
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+    repaint();
+}
+
+void OrvaneKnob::timerCallback()
+{
+    refreshFromParameter();
+
+    if (readoutHoldUntil != 0 && juce::Time::getMillisecondCounter() > readoutHoldUntil)
+    {
+        readoutHoldUntil = 0;
+        if (! mouseOver && ! dragging && valueEditor == nullptr)
+            hideValueTooltip();
+    }
+}
+
+void OrvaneKnob::setValue (double value)
+{
+    if (ownParameter == nullptr)
+    {
+        detachedValue = value;
+    }
+    else
+    {
+        const auto normalised = ownParameter->convertTo0to1 (static_cast<float> (value));
+        if (ownParameter->getValue() != normalised)
+            ownParameter->setValueNotifyingHost (normalised);
+    }
+    lastSeenValue = getValue();
+    valueChanged();
+}
+
+void OrvaneKnob::beginGesture()
+{
+    if (gestureOpen)
+        return;
+    gestureOpen = true;
+    if (ownParameter != nullptr)
+        ownParameter->beginChangeGesture();
+}
+
+void OrvaneKnob::endGesture()
+{
+    if (! gestureOpen)
+        return;
+    gestureOpen = false;
+    if (ownParameter != nullptr)
+        ownParameter->endChangeGesture();
 }
 
 //==============================================================================
@@ -118,7 +285,7 @@ juce::Font OrvaneKnob::uiFont() const
 float OrvaneKnob::pointerAngle() const
 {
     // Through the parameter's normalisation, so skewed ranges turn evenly.
-    const auto value = slider.getValue();
+    const auto value = getValue();
     if (ownParameter != nullptr)
         return knobPointerAngle (knobEntry, ownParameter->convertTo0to1 (static_cast<float> (value)));
     const auto span = rangeEnd() - rangeStart();
@@ -136,10 +303,16 @@ bool OrvaneKnob::hitTest (int x, int y)
 
 void OrvaneKnob::paint (juce::Graphics& g)
 {
+    const auto area = pictureArea();
+    if (hasKeyboardFocus (false))
+    {
+        g.setColour (kFocusRing);
+        g.drawEllipse (area.reduced (area.getWidth() * 0.02f), juce::jmax (1.5f, area.getWidth() * 0.03f));
+    }
+
     if (! element.image.isValid())
         return;
 
-    const auto area = pictureArea();
     auto w = static_cast<float> (juce::roundToInt (area.getWidth()));
     auto h = static_cast<float> (juce::roundToInt (area.getHeight()));
     if (w < 2.0f)
@@ -147,10 +320,12 @@ void OrvaneKnob::paint (juce::Graphics& g)
     if (h < 2.0f)
         h = 1.0f;
 
-    // The picture is shrunk to its drawn size once (area-averaged), so turning it
-    // resamples at 1:1 and the knurling and pointer stay crisp.
-    const auto wi = static_cast<int> (w);
-    const auto hi = static_cast<int> (h);
+    // The picture is shrunk once (area-averaged) to its size in physical pixels (the
+    // drawn size times the display's and the host's scale), so turning it resamples at
+    // 1:1 and the knurling and pointer stay crisp on any screen.
+    const auto pixelScale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto wi = juce::jmax (1, juce::roundToInt (w * pixelScale));
+    const auto hi = juce::jmax (1, juce::roundToInt (h * pixelScale));
     if (scaledImage.getWidth() != wi || scaledImage.getHeight() != hi)
         scaledImage = (element.image.getWidth() > wi && element.image.getHeight() > hi)
                           ? resampleImage (element.image, wi, hi)
@@ -167,34 +342,29 @@ void OrvaneKnob::paint (juce::Graphics& g)
     g.drawImageTransformed (picture, transform, false);
 }
 
-void OrvaneKnob::resized()
-{
-    slider.setBounds (getLocalBounds());
-}
-
 //==============================================================================
 double OrvaneKnob::clampAndSnap (double value) const
 {
     const auto start = rangeStart();
     const auto end = rangeEnd();
     value = juce::jlimit (start, end, std::isfinite (value) ? value : start);
-    const auto interval = slider.getInterval();
-    if (interval > 0.0)
-        value = juce::jlimit (start, end, start + std::round ((value - start) / interval) * interval);
+    const auto step = interval();
+    if (step > 0.0)
+        value = juce::jlimit (start, end, start + std::round ((value - start) / step) * step);
     return value;
 }
 
 void OrvaneKnob::setValueInGesture (double value)
 {
-    // The host sees one gesture around the change. Synchronous notification keeps the
-    // change inside it (an asynchronous one would arrive after the gesture ended).
-    if (dragNotification != nullptr)
+    // The host sees one gesture around the change.
+    if (gestureOpen)
     {
-        slider.setValue (value, juce::sendNotificationSync);
+        setValue (value);
         return;
     }
-    const juce::Slider::ScopedDragNotification gesture (slider);
-    slider.setValue (value, juce::sendNotificationSync);
+    beginGesture();
+    setValue (value);
+    endGesture();
 }
 
 double OrvaneKnob::committedOr (const juce::String& id, double fallback) const
@@ -215,7 +385,7 @@ void OrvaneKnob::beginLinkedGesture()
         return;
     linkedGesture = true;
     linkedParameter->beginChangeGesture();
-    ownStartValue = slider.getValue();
+    ownStartValue = getValue();
     linkedStartValue = linkedParameter->convertFrom0to1 (linkedParameter->getValue());
     if (setPreviousValue)
         setPreviousValue (linkedParameterId, static_cast<float> (committedOr (linkedParameterId, linkedStartValue)));
@@ -282,10 +452,10 @@ void OrvaneKnob::mouseDown (const juce::MouseEvent& e)
     }
 
     dragging = true;
-    valueAtPress = slider.getValue();
+    valueAtPress = getValue();
     pressY = e.getPosition().y;
     previousRecorded = false;
-    dragNotification = std::make_unique<juce::Slider::ScopedDragNotification> (slider);
+    beginGesture();
     showValueTooltip();
 }
 
@@ -309,10 +479,9 @@ void OrvaneKnob::mouseDrag (const juce::MouseEvent& e)
     else if (linkedGesture)
         endLinkedGesture();
 
-    slider.setValue (newValue, juce::sendNotificationSync);
+    setValue (newValue);
     if (linkedGesture)
-        moveLinkedParameter (slider.getValue());
-    repaint();
+        moveLinkedParameter (getValue());
 }
 
 void OrvaneKnob::mouseUp (const juce::MouseEvent& e)
@@ -322,8 +491,8 @@ void OrvaneKnob::mouseUp (const juce::MouseEvent& e)
 
     dragging = false;
     if (previousRecorded && setCommittedValue)
-        setCommittedValue (knobEntry.parameterId, static_cast<float> (slider.getValue()));
-    dragNotification.reset();
+        setCommittedValue (knobEntry.parameterId, static_cast<float> (getValue()));
+    endGesture();
     endLinkedGesture();
     if (! isMouseOver (true))
     {
@@ -348,9 +517,10 @@ void OrvaneKnob::mouseDoubleClick (const juce::MouseEvent& e)
     if (dragging)
     {
         dragging = false;
-        dragNotification.reset();
+        endGesture();
         endLinkedGesture();
     }
+    openedFromKeyboard = false;
     openValueEditor();
 }
 
@@ -366,7 +536,7 @@ void OrvaneKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     if (now - lastWheelTime > kWheelGestureGapMs)
     {
         wheelAccumulator = 0.0;
-        valueAtPress = slider.getValue();
+        valueAtPress = getValue();
         recordPreviousValue();
     }
     lastWheelTime = now;
@@ -374,8 +544,7 @@ void OrvaneKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     const auto range = rangeEnd() - rangeStart();
     const auto magnitude = std::abs (dy);
     const auto step = juce::jmin (magnitude * (magnitude * 0.038 + 0.02), 0.1);
-    const auto interval = slider.getInterval();
-    const auto unit = interval > 0.0 ? interval : 0.01 * range;
+    const auto unit = interval() > 0.0 ? interval() : 0.01 * range;
     if (unit <= 0.0)
         return;
     wheelAccumulator += (dy > 0.0 ? 1.0 : -1.0) * step * range / unit;
@@ -386,7 +555,7 @@ void OrvaneKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
         return;
     wheelAccumulator -= whole;
 
-    const auto oldValue = slider.getValue();
+    const auto oldValue = getValue();
     const auto newValue = clampAndSnap (oldValue + whole * unit);
     const auto linked = e.mods.isShiftDown() && linkedParameter != nullptr;
     if (linked)
@@ -394,19 +563,118 @@ void OrvaneKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
     setValueInGesture (newValue);
     if (setCommittedValue)
-        setCommittedValue (knobEntry.parameterId, static_cast<float> (slider.getValue()));
+        setCommittedValue (knobEntry.parameterId, static_cast<float> (getValue()));
 
     if (linked)
     {
-        moveLinkedParameter (slider.getValue());
+        moveLinkedParameter (getValue());
         endLinkedGesture();
     }
 }
 
 //==============================================================================
+void OrvaneKnob::stepByKey (double normalisedStep, bool toStart, bool toEnd)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    if (now - lastKeyTime > kWheelGestureGapMs)
+    {
+        valueAtPress = getValue();
+        recordPreviousValue();
+    }
+    lastKeyTime = now;
+
+    const auto current = getValue();
+    double target = current;
+    if (toStart)
+    {
+        target = rangeStart();
+    }
+    else if (toEnd)
+    {
+        target = rangeEnd();
+    }
+    else if (ownParameter != nullptr)
+    {
+        // In normalised steps, so skewed ranges step evenly along the travel; at least one
+        // step of the parameter's grid, so a fine step always moves.
+        const auto position = static_cast<double> (ownParameter->convertTo0to1 (static_cast<float> (current)));
+        target = clampAndSnap (ownParameter->convertFrom0to1 (static_cast<float> (juce::jlimit (0.0, 1.0, position + normalisedStep))));
+        if (std::abs (target - current) < 0.5 * interval())
+            target = clampAndSnap (current + std::copysign (interval(), normalisedStep));
+    }
+    else
+    {
+        target = clampAndSnap (current + normalisedStep * (rangeEnd() - rangeStart()));
+    }
+
+    if (std::abs (target - current) > kCommitTolerance)
+    {
+        setValueInGesture (target);
+        if (setCommittedValue)
+            setCommittedValue (knobEntry.parameterId, static_cast<float> (getValue()));
+    }
+    showValueTooltip();
+    readoutHoldUntil = now + kReadoutHoldMs;
+}
+
+bool OrvaneKnob::keyPressed (const juce::KeyPress& key)
+{
+    if (valueEditor != nullptr)
+        return false;
+
+    const auto code = key.getKeyCode();
+    const auto fine = key.getModifiers().isShiftDown();
+    const auto arrow = fine ? kFineArrowStep : kArrowStep;
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        stepByKey (arrow, false, false);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        stepByKey (-arrow, false, false);
+    else if (code == juce::KeyPress::pageUpKey)
+        stepByKey (kPageStep, false, false);
+    else if (code == juce::KeyPress::pageDownKey)
+        stepByKey (-kPageStep, false, false);
+    else if (code == juce::KeyPress::homeKey)
+        stepByKey (0.0, true, false);
+    else if (code == juce::KeyPress::endKey)
+        stepByKey (0.0, false, true);
+    else if (code == juce::KeyPress::returnKey)
+    {
+        openedFromKeyboard = true;
+        openValueEditor();
+    }
+    else
+        return false;
+    return true;
+}
+
+void OrvaneKnob::focusGained (FocusChangeType)
+{
+    repaint();
+}
+
+void OrvaneKnob::focusLost (FocusChangeType)
+{
+    if (readoutHoldUntil != 0 && ! mouseOver && ! dragging)
+    {
+        readoutHoldUntil = 0;
+        hideValueTooltip();
+    }
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OrvaneKnob::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::slider,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::showMenu, [this] { openValueEditor(); }),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<AccessibleValue> (*this) });
+}
+
+//==============================================================================
 void OrvaneKnob::recallPreviousValue()
 {
-    const auto current = slider.getValue();
+    const auto current = getValue();
     const auto committed = committedOr (knobEntry.parameterId, current);
     double target = 0.0;
 
@@ -425,47 +693,38 @@ void OrvaneKnob::recallPreviousValue()
 
     setValueInGesture (juce::jlimit (rangeStart(), rangeEnd(), std::isfinite (target) ? target : current));
     if (setCommittedValue)
-        setCommittedValue (knobEntry.parameterId, static_cast<float> (slider.getValue()));
-    repaint();
-}
-
-void OrvaneKnob::sliderValueChanged (juce::Slider*)
-{
-    // Refresh a read-out on screen; a hidden one stays hidden (automation must not pop it up).
-    if (tooltip != nullptr && tooltip->isVisible() && tooltip->getParentComponent() != nullptr)
-        showValueTooltip();
+        setCommittedValue (knobEntry.parameterId, static_cast<float> (getValue()));
     repaint();
 }
 
 //==============================================================================
 void OrvaneKnob::showValueTooltip()
 {
-    auto* top = getTopLevelComponent();
-    if (top == nullptr || top == this || insideSuppressionWindow())
+    auto* parent = readoutParent (*this);
+    if (parent == nullptr || insideSuppressionWindow())
         return;
 
     if (tooltip == nullptr)
         tooltip = std::make_unique<OrvaneValueTooltip>();
 
     const auto sx = scaleX();
-    const auto text = formatKnobValue (knobEntry, slider.getValue());
+    const auto text = getValueText();
     const auto font = uiFont();
+    const auto nameFont = font.withHeight (juce::jmax (7.0f, font.getHeight() * kNameHeightRatio)).withStyle (juce::Font::plain);
     const auto padX = juce::jmax (16.0f * sx, 4.0f);
     const auto padY = juce::jmax (8.0f * sx, 2.0f);
     const auto corner = juce::jmax (4.0f * 2.6666667f * sx, 1.5f);
 
-    const auto width = juce::jmax (font.getStringWidthFloat (text) + 2.0f * padX,
-                                   font.getStringWidthFloat (kWidestReadout) + 2.0f * padX);
-    const auto height = font.getHeight() + 2.0f * padY;
-    tooltip->setContent (text, font, corner);
+    const auto width = juce::jmax (font.getStringWidthFloat (text), font.getStringWidthFloat (kWidestReadout),
+                                   nameFont.getStringWidthFloat (parameterName))
+                     + 2.0f * padX;
+    const auto height = nameFont.getHeight() + font.getHeight() + 2.0f * padY;
+    tooltip->setContent (parameterName, nameFont, text, font, corner);
     tooltip->repaint();
 
-    const auto picture = top->getLocalArea (this, pictureArea());
+    const auto picture = parent->getLocalArea (this, pictureArea());
     const auto gap = static_cast<float> (juce::roundToInt (juce::jmax (8.0f * sx, 3.0f)));
-
-    juce::Rectangle<int> allowed = top->getLocalBounds();
-    if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
-        allowed = top->getLocalArea (editor, editor->getLocalBounds());
+    const auto allowed = parent->getLocalBounds();
 
     const auto w = juce::roundToInt (width);
     const auto h = juce::roundToInt (height);
@@ -476,13 +735,15 @@ void OrvaneKnob::showValueTooltip()
     x = juce::jlimit (allowed.getX(), juce::jmax (allowed.getX(), allowed.getRight() - w), x);
     tooltip->setBounds (x, y, w, h);
 
-    if (tooltip->getParentComponent() == top)
+    if (tooltip->getParentComponent() == parent)
     {
         tooltip->setVisible (true);
     }
     else
     {
-        top->addAndMakeVisible (*tooltip);
+        if (auto* old = tooltip->getParentComponent())
+            old->removeChildComponent (tooltip.get());
+        parent->addAndMakeVisible (*tooltip);
         tooltip->setAlwaysOnTop (true);
         tooltip->toFront (false);
     }
@@ -503,14 +764,15 @@ void OrvaneKnob::openValueEditor()
     if (valueEditor != nullptr)
         return;
 
-    valueAtOpen = slider.getValue();
+    valueAtOpen = getValue();
     const auto initialText = knobEntry.isFrequency ? juce::String (juce::roundToInt (valueAtOpen))
-                                              : juce::String (valueAtOpen, juce::jmax (knobEntry.decimals, 0));
+                                                   : juce::String (valueAtOpen, juce::jmax (knobEntry.decimals, 0));
     const auto font = uiFont();
 
     valueEditor = std::make_unique<ValueEntry>();
     auto& entry = *valueEditor;
-    entry.setInputRestrictions (16, "0123456789.-");
+    entry.setTitle (parameterName);
+    entry.setInputRestrictions (16, kEntryCharacters);
     entry.setMultiLine (false);
     entry.setJustification (juce::Justification::centred);
     entry.setBorder ({});
@@ -572,24 +834,21 @@ void OrvaneKnob::commitValueEditor()
     if (closing || valueEditor == nullptr)
         return;
 
-    const auto text = valueEditor->getText().trim();
-    const auto unusable = text.isEmpty() || text == "-" || text == "." || text == "-."
-                       || ! text.containsAnyOf ("0123456789");
-    if (! unusable)
+    // The read-out's own forms are understood ("18k", "-3 dB", "4:1", "250ms"); an
+    // entry outside the range snaps to its end, and the read-out then shows where.
+    const auto text = valueEditor->getText();
+    if (const auto parsed = parseValueText (text, valueUnitFor (knobEntry), rangeStart(), rangeEnd()))
     {
-        const auto parsed = text.getDoubleValue();
-        if (std::isfinite (parsed))
+        const auto newValue = juce::jlimit (rangeStart(), rangeEnd(), *parsed);
+        if (std::abs (newValue - valueAtOpen) > kCommitTolerance)
         {
-            const auto newValue = juce::jlimit (rangeStart(), rangeEnd(), parsed);
-            if (std::abs (newValue - valueAtOpen) > kCommitTolerance)
-            {
-                if (setPreviousValue)
-                    setPreviousValue (knobEntry.parameterId, static_cast<float> (committedOr (knobEntry.parameterId, valueAtOpen)));
-                setValueInGesture (newValue);
-                if (setCommittedValue)
-                    setCommittedValue (knobEntry.parameterId, static_cast<float> (slider.getValue()));
-            }
+            if (setPreviousValue)
+                setPreviousValue (knobEntry.parameterId, static_cast<float> (committedOr (knobEntry.parameterId, valueAtOpen)));
+            setValueInGesture (newValue);
+            if (setCommittedValue)
+                setCommittedValue (knobEntry.parameterId, static_cast<float> (getValue()));
         }
+        readoutHoldUntil = juce::Time::getMillisecondCounter() + kReadoutHoldMs;
     }
     closeValueEditor();
 }
@@ -612,7 +871,12 @@ void OrvaneKnob::closeValueEditor()
     retiredEditor->onLostFocus = nullptr;
     stopListeningToTopLevel();
     if (retiredEditor->hasKeyboardFocus (true))
-        retiredEditor->giveAwayKeyboardFocus();
+    {
+        if (openedFromKeyboard && isShowing())
+            grabKeyboardFocus(); // back to the knob the entry was opened from
+        else
+            retiredEditor->giveAwayKeyboardFocus();
+    }
     removeChildComponent (retiredEditor.get());
 
     juce::Component::SafePointer<OrvaneKnob> safeThis (this);
@@ -623,7 +887,7 @@ void OrvaneKnob::closeValueEditor()
     });
 
     closing = false;
-    if (mouseOver || isMouseOver (true))
+    if (mouseOver || isMouseOver (true) || readoutHoldUntil != 0)
         showValueTooltip();
     repaint();
 }

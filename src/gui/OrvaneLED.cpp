@@ -19,23 +19,20 @@ OrvaneLED::OrvaneLED (juce::AudioProcessorValueTreeState& s, const SkinElement& 
     else if (ledEntry.mode == LedMode::GainReductionStep)
         ledEntry.stepIndex = n >= 0 ? n : 0;
 
-    if (ledEntry.parameterId.isNotEmpty() && state.getParameter (ledEntry.parameterId) != nullptr)
-    {
-        state.addParameterListener (ledEntry.parameterId, this);
-        listening = true;
-    }
+    const auto* parameter = ledEntry.parameterId.isNotEmpty() ? state.getParameter (ledEntry.parameterId) : nullptr;
+    if (parameter != nullptr)
+        raw = state.getRawParameterValue (ledEntry.parameterId);
 
     updateTarget();
     shown = target;
     setInterceptsMouseClicks (ledEntry.clickable, false);
+    setTitle (describe (element.shortName, ledEntry, parameter));
     keepTimerForState();
 }
 
 OrvaneLED::~OrvaneLED()
 {
     stopTimer();
-    if (listening)
-        state.removeParameterListener (ledEntry.parameterId, this);
     if (clickedParameter != nullptr)
         clickedParameter->endChangeGesture();
 }
@@ -105,16 +102,15 @@ float OrvaneLED::targetBrightness (const LedEntry& ledEntry, float threshold, fl
 
 void OrvaneLED::updateTarget()
 {
-    const auto* raw = ledEntry.parameterId.isNotEmpty() ? state.getRawParameterValue (ledEntry.parameterId) : nullptr;
-    target = targetBrightness (ledEntry, threshold, value, raw != nullptr ? raw->load() : 0.0f, raw != nullptr, inactive,
-                               target);
+    lastRaw = raw != nullptr ? raw->load() : 0.0f;
+    target = targetBrightness (ledEntry, threshold, value, lastRaw, raw != nullptr, inactive, target);
     keepTimerForState();
 }
 
 void OrvaneLED::keepTimerForState()
 {
-    // Parameter lamps poll their change flag; value lamps only run while fading.
-    const auto needsTimer = listening || target != shown;
+    // Parameter lamps poll their parameter; value lamps only run while fading.
+    const auto needsTimer = raw != nullptr || target != shown;
     if (needsTimer && ! isTimerRunning())
         startTimerHz (60);
     else if (! needsTimer && isTimerRunning())
@@ -155,15 +151,62 @@ void OrvaneLED::advanceFade()
 
 void OrvaneLED::timerCallback()
 {
-    if (targetPending.exchange (false))
+    if (raw != nullptr && raw->load() != lastRaw)
+    {
         updateTarget();
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+    }
     advanceFade();
     keepTimerForState();
 }
 
-void OrvaneLED::parameterChanged (const juce::String&, float)
+juce::String OrvaneLED::describe (const juce::String& shortName, const LedEntry& entry,
+                                  const juce::RangedAudioParameter* parameter)
 {
-    targetPending.store (true);
+    const auto words = [] (juce::String text)
+    {
+        text = text.replaceCharacter ('-', ' ').trim();
+        return text.substring (0, 1).toUpperCase() + text.substring (1);
+    };
+    const auto n = numberInName (shortName);
+    switch (entry.mode)
+    {
+        case LedMode::ParameterSwitch:
+            return parameter != nullptr ? parameter->getName (64) : words (shortName);
+        case LedMode::ChoiceIndicator:
+            if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (parameter);
+                choice != nullptr && juce::isPositiveAndBelow (entry.choiceIndex, choice->choices.size()))
+                return choice->getName (64) + " " + choice->choices[entry.choiceIndex];
+            return words (shortName);
+        case LedMode::LevelMeter:
+            return juce::String (shortName.startsWith ("input") ? "Input " : "Output ")
+                 + (shortName.contains ("-R-") ? "R" : "L") + " peak " + (n > 0 ? "-" : "") + juce::String (juce::jmax (n, 0))
+                 + " dB";
+        case LedMode::ClipIndicator:
+            return words (shortName.upToLastOccurrenceOf ("clip-led", false, false)) + " clip";
+        case LedMode::GainReductionStep:
+            return words (shortName.upToFirstOccurrenceOf ("-", false, false)) + " gain reduction "
+                 + (shortName.endsWith ("-R") ? "R " : "L ") + juce::String (entry.stepIndex) + " dB";
+        case LedMode::CorrelationPosition:
+            return "Correlation " + juce::String (180.0 - 22.5 * entry.correlationPosition, 1) + juce::String::fromUTF8 ("\xc2\xb0");
+    }
+    return words (shortName);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OrvaneLED::createAccessibilityHandler()
+{
+    // A read-only picture whose value says whether it is lit.
+    struct LitState : public juce::AccessibilityTextValueInterface
+    {
+        explicit LitState (OrvaneLED& l) : lamp (l) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return lamp.target >= 0.5f ? "lit" : "dark"; }
+        void setValueAsString (const juce::String&) override {}
+        OrvaneLED& lamp;
+    };
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::image, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<LitState> (*this) });
 }
 
 void OrvaneLED::paint (juce::Graphics& g)

@@ -32,10 +32,11 @@ struct LedEntry
 };
 
 // One lamp: a skin picture drawn at full brightness, shown with an opacity that
-// follows a parameter or a metered value, with a short fade.
+// follows a parameter or a metered value, with a short fade. A parameter lamp reads
+// its parameter from the tree's atomic on its timer (no listener, so building and
+// deleting lamps takes no lock the audio thread holds).
 class OrvaneLED : public juce::Component,
-                  private juce::Timer,
-                  private juce::AudioProcessorValueTreeState::Listener
+                  private juce::Timer
 {
 public:
     OrvaneLED (juce::AudioProcessorValueTreeState& state, const SkinElement& element, const LedEntry& ledEntry);
@@ -66,9 +67,13 @@ public:
     // Moves the shown brightness one fade step (what the 60 Hz timer does).
     void advanceFade();
 
+    // What a screen reader calls the lamp: "Input On", "Oversampling 4x", "Input L peak -6 dB".
+    static juce::String describe (const juce::String& shortName, const LedEntry& ledEntry,
+                                  const juce::RangedAudioParameter* parameter);
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 private:
     void timerCallback() override;
-    void parameterChanged (const juce::String&, float) override;
     void updateTarget();
     void keepTimerForState();
 
@@ -80,12 +85,11 @@ private:
     bool inactive = false;
     float target = 0.0f;
     float shown = 0.0f;
-    bool listening = false;
+    const std::atomic<float>* raw = nullptr; // the parameter's value, for parameter lamps
+    float lastRaw = 0.0f;
 
     juce::RangedAudioParameter* clickedParameter = nullptr;
     float clickedValue = 0.0f;
-
-    std::atomic<bool> targetPending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneLED)
 };

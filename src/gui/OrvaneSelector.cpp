@@ -10,14 +10,17 @@ OrvaneSelector::OrvaneSelector (juce::AudioProcessorValueTreeState& s, const Sel
                                 const SkinElement& e)
     : state (s), selectorEntry (tableEntry), element (e)
 {
-    state.addParameterListener (selectorEntry.parameterId, this);
+    const auto* parameter = state.getParameter (selectorEntry.parameterId);
+    setTitle (parameter != nullptr ? parameter->getName (64) : selectorEntry.parameterId);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    shownIndex = currentIndex();
     startTimerHz (30);
 }
 
 OrvaneSelector::~OrvaneSelector()
 {
     stopTimer();
-    state.removeParameterListener (selectorEntry.parameterId, this);
     if (gestureParameter != nullptr)
         gestureParameter->endChangeGesture();
 }
@@ -41,6 +44,11 @@ int OrvaneSelector::currentIndex() const
 
 void OrvaneSelector::paint (juce::Graphics& g)
 {
+    if (hasKeyboardFocus (false))
+    {
+        g.setColour (juce::Colour (0xFFFFB030));
+        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 4.0f, 2.0f);
+    }
     if (! element.image.isValid() || selectorEntry.angles.empty())
         return;
 
@@ -51,11 +59,13 @@ void OrvaneSelector::paint (juce::Graphics& g)
     const auto span = w + 2.0f * mx;
     const auto f = span > 0.0f ? static_cast<float> (getWidth()) / span : 1.0f;
 
-    // Shrunk once to the drawn size, so the turn resamples at 1:1.
-    const auto drawnW = juce::jmax (1, juce::roundToInt (static_cast<float> (element.image.getWidth()) * f));
-    const auto drawnH = juce::jmax (1, juce::roundToInt (static_cast<float> (element.image.getHeight()) * f));
+    // Shrunk once to the drawn size in physical pixels (display and host scale), so the
+    // turn resamples at 1:1.
+    const auto pixels = f * juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto drawnW = juce::jmax (1, juce::roundToInt (static_cast<float> (element.image.getWidth()) * pixels));
+    const auto drawnH = juce::jmax (1, juce::roundToInt (static_cast<float> (element.image.getHeight()) * pixels));
     if (scaledImage.getWidth() != drawnW || scaledImage.getHeight() != drawnH)
-        scaledImage = f < 1.0f ? resampleImage (element.image, drawnW, drawnH) : element.image;
+        scaledImage = pixels < 1.0f ? resampleImage (element.image, drawnW, drawnH) : element.image;
     const auto sx = static_cast<float> (element.image.getWidth()) * f / static_cast<float> (juce::jmax (1, scaledImage.getWidth()));
     const auto sy = static_cast<float> (element.image.getHeight()) * f / static_cast<float> (juce::jmax (1, scaledImage.getHeight()));
 
@@ -146,14 +156,89 @@ void OrvaneSelector::mouseWheelMove (const juce::MouseEvent&, const juce::MouseW
     choice->endChangeGesture();
 }
 
-void OrvaneSelector::parameterChanged (const juce::String&, float)
-{
-    repaintPending.store (true);
-}
-
 void OrvaneSelector::timerCallback()
 {
-    if (repaintPending.exchange (false))
-        repaint();
+    const auto index = currentIndex();
+    if (index == shownIndex)
+        return;
+    shownIndex = index;
+    repaint();
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+juce::String OrvaneSelector::getChoiceName() const
+{
+    if (auto* choice = choiceParameter(); choice != nullptr && juce::isPositiveAndBelow (currentIndex(), choice->choices.size()))
+        return choice->choices[currentIndex()];
+    return {};
+}
+
+juce::String OrvaneSelector::getTooltip()
+{
+    return getTitle() + ": " + getChoiceName();
+}
+
+void OrvaneSelector::step (int direction)
+{
+    auto* choice = choiceParameter();
+    if (choice == nullptr)
+        return;
+    const auto count = choice->choices.size();
+    if (count < 2)
+        return;
+    const auto current = currentIndex();
+    auto next = current + direction;
+    if (selectorEntry.angles.size() > 3)
+        next = ((next % count) + count) % count;
+    else
+        next = juce::jlimit (0, count - 1, next);
+    if (next == current)
+        return;
+    choice->beginChangeGesture();
+    sendIndex (next);
+    choice->endChangeGesture();
+    timerCallback();
+}
+
+bool OrvaneSelector::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        step (1);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        step (-1);
+    else if (code == juce::KeyPress::homeKey)
+        step (-currentIndex());
+    else if (code == juce::KeyPress::endKey)
+    {
+        if (auto* choice = choiceParameter())
+            step (choice->choices.size() - 1 - currentIndex());
+    }
+    else
+        return false;
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OrvaneSelector::createAccessibilityHandler()
+{
+    // The choice's name as the value; a screen reader may also set it by name.
+    struct ChoiceValue : public juce::AccessibilityTextValueInterface
+    {
+        explicit ChoiceValue (OrvaneSelector& s) : selector (s) {}
+        bool isReadOnly() const override { return selector.choiceParameter() == nullptr; }
+        juce::String getCurrentValueAsString() const override { return selector.getChoiceName(); }
+        void setValueAsString (const juce::String& name) override
+        {
+            if (auto* choice = selector.choiceParameter())
+                if (const auto index = choice->choices.indexOf (name, true); index >= 0)
+                    selector.step (index - selector.currentIndex());
+        }
+        OrvaneSelector& selector;
+    };
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::slider,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { step (1); }),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<ChoiceValue> (*this) });
 }
 } // namespace orvane::gui

@@ -11,9 +11,11 @@ namespace orvane::gui
 {
 // A rotary model switch: its picture turns to the angle of the current choice. A
 // vertical drag of 50 px steps one position (pulling it round clockwise raises the
-// index); the wheel steps once per event and always wraps.
+// index); the wheel steps once per event and always wraps. From the keyboard the arrow
+// keys step it as a drag does and Home/End go to the first and last position. It reads
+// its parameter from the tree's atomic on its timer (no listener).
 class OrvaneSelector : public juce::Component,
-                       private juce::AudioProcessorValueTreeState::Listener,
+                       public juce::TooltipClient,
                        private juce::Timer
 {
 public:
@@ -30,12 +32,21 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
+    juce::String getTooltip() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // The current choice's name ("Maney").
+    juce::String getChoiceName() const;
+    // Steps by one position as a drag does (wrapping only with four positions), as one gesture.
+    void step (int direction);
 
     const SkinElement& getElement() const noexcept { return element; }
     const SelectorEntry& getEntry() const noexcept { return selectorEntry; }
 
 private:
-    void parameterChanged (const juce::String&, float) override;
     void timerCallback() override;
     juce::AudioParameterChoice* choiceParameter() const;
     void sendIndex (int index);
@@ -51,8 +62,7 @@ private:
     int indexAtPress = 0;
     juce::RangedAudioParameter* gestureParameter = nullptr;
 
-    // Set by parameter callbacks on any thread, read by the timer.
-    std::atomic<bool> repaintPending { false };
+    int shownIndex = -1; // the position last drawn, so the timer repaints on a change
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneSelector)
 };

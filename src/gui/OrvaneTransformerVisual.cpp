@@ -17,8 +17,9 @@ OrvaneTransformerVisual::OrvaneTransformerVisual (juce::AudioProcessorValueTreeS
       heatLevel (heat)
 {
     setInterceptsMouseClicks (false, false);
-    state.addParameterListener (modelParameterId, this);
-    state.addParameterListener (driveParameterId, this);
+    setAccessible (false); // a picture that the transformer's model buttons describe
+    modelRaw = state.getRawParameterValue (modelParameterId);
+    driveRaw = state.getRawParameterValue (driveParameterId);
     updateTarget();
     shown = target;
     startTimerHz (60);
@@ -27,8 +28,6 @@ OrvaneTransformerVisual::OrvaneTransformerVisual (juce::AudioProcessorValueTreeS
 OrvaneTransformerVisual::~OrvaneTransformerVisual()
 {
     stopTimer();
-    state.removeParameterListener (modelParameterId, this);
-    state.removeParameterListener (driveParameterId, this);
 }
 
 float OrvaneTransformerVisual::targetOpacity (int layerModel, int layerHeat, float selectedModel, float drive)
@@ -47,25 +46,16 @@ float OrvaneTransformerVisual::targetOpacity (int layerModel, int layerHeat, flo
     }
 }
 
-float OrvaneTransformerVisual::readParameter (const juce::String& id) const
-{
-    const auto* raw = state.getRawParameterValue (id);
-    return raw != nullptr ? raw->load() : 0.0f;
-}
-
 void OrvaneTransformerVisual::updateTarget()
 {
-    target = targetOpacity (modelIndex, heatLevel, readParameter (modelParameterId), readParameter (driveParameterId));
-}
-
-void OrvaneTransformerVisual::parameterChanged (const juce::String&, float)
-{
-    targetPending.store (true);
+    lastModel = modelRaw != nullptr ? modelRaw->load() : 0.0f;
+    lastDrive = driveRaw != nullptr ? driveRaw->load() : 0.0f;
+    target = targetOpacity (modelIndex, heatLevel, lastModel, lastDrive);
 }
 
 void OrvaneTransformerVisual::timerCallback()
 {
-    if (targetPending.exchange (false))
+    if ((modelRaw != nullptr && modelRaw->load() != lastModel) || (driveRaw != nullptr && driveRaw->load() != lastDrive))
         updateTarget();
 
     const auto gap = target - shown;

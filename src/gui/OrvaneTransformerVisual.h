@@ -11,8 +11,8 @@ namespace orvane::gui
 // One of the twelve stacked pictures of a transformer (four models x cold, warm,
 // hot). Only the selected model's layers show; up to 100 % drive the warm layer
 // fades in over the cold one, above it the cold one goes and the hot one fades in.
+// Reads both parameters from the tree's atomics on its timer (no listeners).
 class OrvaneTransformerVisual : public juce::Component,
-                                private juce::AudioProcessorValueTreeState::Listener,
                                 private juce::Timer
 {
 public:
@@ -35,17 +35,17 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    void parameterChanged (const juce::String&, float) override;
     void timerCallback() override;
     void updateTarget();
-    float readParameter (const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState& state;
     SkinElement element;
     juce::String modelParameterId, driveParameterId;
     int modelIndex = 0, heatLevel = 0;
+    const std::atomic<float>* modelRaw = nullptr;
+    const std::atomic<float>* driveRaw = nullptr;
+    float lastModel = 0.0f, lastDrive = 0.0f;
     float target = 0.0f, shown = 0.0f;
-    std::atomic<bool> targetPending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneTransformerVisual)
 };

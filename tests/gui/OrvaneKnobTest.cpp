@@ -165,36 +165,128 @@ TEST_F (FineKnobFixture, WheelStepsAccumulateFractions)
     EXPECT_NEAR (maps.committed["subcomp-parallel"], 43.9f, 1.0e-4f);
 }
 
-TEST_F (KnobFixture, ValueEntryTakesDigitsOnly)
+TEST_F (KnobFixture, ValueEntryTakesTheReadOutsFormsAndSnapsToTheRange)
 {
-    auto knob = makeKnob ("input-gain");
     struct Case
     {
+        const char* id;
+        float before;
         const char* typed;
         float expected;
     };
-    const Case cases[] = { { "-.", 1.5f }, { "", 1.5f }, { "3.24", 3.2f }, { "12k", 12.0f }, { "1e3", 12.0f },
-                           { "-40", -12.0f }, { "abc", 1.5f } };
+    const Case cases[] = {
+        { "input-gain", 1.5f, "-.", 1.5f },        { "input-gain", 1.5f, "", 1.5f },
+        { "input-gain", 1.5f, "3.24", 3.2f },      { "input-gain", 1.5f, "-3 dB", -3.0f },
+        { "input-gain", 1.5f, "-40", -12.0f },     { "input-gain", 1.5f, "abc", 1.5f },
+        { "input-gain", 1.5f, "1e3", 12.0f }, // "e" is filtered out: 13 dB, snapped to 12
+        { "filter-highcut", 22000.0f, "18", 18000.0f },
+        { "filter-highcut", 22000.0f, "18k", 18000.0f }, { "filter-highcut", 22000.0f, "18 kHz", 18000.0f },
+        { "filter-highcut", 18000.0f, "30k", 22000.0f }, { "subcomp-ratio", 3.0f, "4:1", 4.0f },
+        { "compressor-release", 30.0f, "250ms", 250.0f },
+    };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.typed);
-        host.setPlain ("input-gain", 1.5f);
+        SCOPED_TRACE (juce::String (c.id) + " " + c.typed);
+        auto knob = makeKnob (c.id);
+        host.setPlain (c.id, c.before);
         knob->openValueEditor();
         auto* entry = knob->getValueEditor();
         ASSERT_NE (entry, nullptr);
-        EXPECT_EQ (entry->getText(), "1.5");
         entry->selectAll();
         entry->insertTextAtCaret (c.typed); // typed text passes the character filter
         knob->commitValueEditor();
         EXPECT_EQ (knob->getValueEditor(), nullptr);
-        EXPECT_NEAR (host.plain ("input-gain"), c.expected, 1.0e-4f);
+        EXPECT_NEAR (host.plain (c.id), c.expected, 1.0e-4f);
     }
 
+    auto knob = makeKnob ("input-gain");
     host.setPlain ("input-gain", 1.5f);
     knob->openValueEditor();
+    EXPECT_EQ (knob->getValueEditor()->getText(), "1.5");
     knob->getValueEditor()->setText ("7");
     knob->cancelValueEditor();
     EXPECT_NEAR (host.plain ("input-gain"), 1.5f, 1.0e-4f);
+
+    // An entry out of range snaps to the limit, and the read-out shows where it went.
+    knob->openValueEditor();
+    knob->getValueEditor()->setText ("99");
+    knob->commitValueEditor();
+    ASSERT_NE (knob->getValueTooltip(), nullptr);
+    EXPECT_TRUE (knob->getValueTooltip()->isVisible());
+    EXPECT_EQ (knob->getValueTooltip()->getText(), "12.0 dB");
+}
+
+TEST_F (KnobFixture, KeysStepTheValueAndScreenReadersReadNameAndValue)
+{
+    auto knob = makeKnob ("subcomp-threshold"); // -18 .. +6 dB in 0.1 dB
+    snapshotValues();
+    host.setPlain ("subcomp-threshold", 0.0f);
+    struct Case
+    {
+        int key;
+        juce::ModifierKeys mods;
+        float expected;
+    };
+    const Case cases[] = {
+        { juce::KeyPress::upKey, {}, 0.2f },          // 1 % of the travel (0.24 dB), on the 0.1 grid
+        { juce::KeyPress::rightKey, {}, 0.4f },
+        { juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0.3f }, // finer: one grid step
+        { juce::KeyPress::leftKey, {}, 0.1f },
+        { juce::KeyPress::pageUpKey, {}, 2.5f },      // 10 %
+        { juce::KeyPress::pageDownKey, {}, 0.1f },
+        { juce::KeyPress::endKey, {}, 6.0f },
+        { juce::KeyPress::upKey, {}, 6.0f },          // stays at the end
+        { juce::KeyPress::homeKey, {}, -18.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::KeyPress (c.key, c.mods, 0).getTextDescription());
+        EXPECT_TRUE (knob->keyPressed (juce::KeyPress (c.key, c.mods, 0)));
+        EXPECT_NEAR (host.plain ("subcomp-threshold"), c.expected, 1.0e-4f);
+    }
+    EXPECT_NEAR (maps.committed["subcomp-threshold"], -18.0f, 1.0e-4f);
+    EXPECT_FALSE (knob->keyPressed (juce::KeyPress ('x')));
+
+    // Return opens the value entry.
+    EXPECT_TRUE (knob->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_NE (knob->getValueEditor(), nullptr);
+    knob->cancelValueEditor();
+
+    EXPECT_TRUE (knob->getWantsKeyboardFocus());
+    const auto handler = knob->createAccessibilityHandler(); // a window on the desktop would ask for it
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::slider);
+    EXPECT_EQ (handler->getTitle(), "Sub Threshold");
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "-18.0 dB");
+    handler->getValueInterface()->setValueAsString ("-6 dB");
+    EXPECT_NEAR (host.plain ("subcomp-threshold"), -6.0f, 1.0e-4f);
+}
+
+TEST_F (KnobFixture, ReadOutNamesTheParameterAndTheTimeTheCircuitActsWith)
+{
+    const auto arrow = juce::String::fromUTF8 (" \xe2\x86\x92 ");
+    auto attack = makeKnob ("compressor-attack");
+    host.setPlain ("compressor-model", 1.0f); // SLL: attack up to 30 ms
+    host.setPlain ("compressor-attack", 80.0f);
+    EXPECT_EQ (attack->getValueText(), "80 ms" + arrow + "30 ms");
+    host.setPlain ("compressor-attack", 20.0f);
+    EXPECT_EQ (attack->getValueText(), "20 ms");
+    host.setPlain ("compressor-model", 0.0f); // Maney: 6 ms at least
+    host.setPlain ("compressor-attack", 2.0f);
+    EXPECT_EQ (attack->getValueText(), "2 ms" + arrow + "6 ms");
+
+    // A read-out on screen follows a model change (read on the knob's timer).
+    attack->showValueTooltip();
+    auto* readout = attack->getValueTooltip();
+    ASSERT_NE (readout, nullptr);
+    EXPECT_EQ (readout->getName(), "Comp Attack");
+    host.setPlain ("compressor-model", 3.0f); // Amok: 0.5 .. 100 ms
+    attack->refreshFromParameter();
+    EXPECT_EQ (readout->getText(), "2 ms");
+
+    auto gain = makeKnob ("input-gain");
+    EXPECT_EQ (gain->getValueText(), "0.0 dB");
 }
 
 TEST_F (KnobFixture, PictureTurnsFromItsDrawnAngle)
