@@ -93,8 +93,13 @@ juce::String AudioFileSaver::save (const juce::File& target, const juce::AudioBu
         std::vector<std::vector<int>> words (static_cast<size_t> (channels), std::vector<int> (kChunk));
         std::vector<const int*> pointers (static_cast<size_t> (channels) + 1, nullptr);
         std::vector<TpdfDither> dithers;
+        std::vector<const double*> sources;
         for (int ch = 0; ch < channels; ++ch)
+        {
             dithers.emplace_back (bits, ditherSeed + static_cast<std::uint64_t> (ch) * 0x9e3779b97f4a7c15ULL);
+            sources.push_back (audio.getReadPointer (ch));
+        }
+        const auto silent = bits < 32 ? TpdfDither::silentStretches (sources, total, bits) : std::vector<bool>();
 
         for (int start = 0; start < total; start += kChunk)
         {
@@ -112,7 +117,7 @@ juce::String AudioFileSaver::save (const juce::File& target, const juce::AudioBu
                     }
                 else
                     for (int i = 0; i < n; ++i)
-                        destination[i] = dithers[static_cast<size_t> (ch)].quantiseLeftJustified (source[i]);
+                        destination[i] = silent[static_cast<size_t> (start + i)] ? 0 : dithers[static_cast<size_t> (ch)].quantiseLeftJustified (source[i]);
                 pointers[static_cast<size_t> (ch)] = destination;
             }
             if (! writer->write (pointers.data(), n))

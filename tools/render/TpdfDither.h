@@ -3,13 +3,15 @@
 #include "circuits/SplitMix64.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace orvane::render
 {
 // Quantises samples to a fixed-point word length with triangular (TPDF) dither of
 // ±1 LSB: the sum of two independent uniform values, so the quantisation error is
-// independent of the signal. A sample that is exactly zero stays zero, so digital
-// silence is written as digital silence rather than as dither noise.
+// independent of the signal. Silence is written as digital silence rather than as
+// dither noise: a sample that is exactly zero stays zero, and so does every sample of a
+// stretch that stays below half an LSB on every channel (see silentStretches).
 class TpdfDither
 {
 public:
@@ -20,6 +22,12 @@ public:
 
     // The quantised value as a 32-bit left-justified integer, as the format writers take it.
     std::int32_t quantiseLeftJustified (double sample) noexcept;
+
+    // Stretches this long or longer that stay below half an LSB are silence.
+    static constexpr int kMinimumSilentRun = 1024;
+
+    // For every sample of the frames, whether it lies in such a silent stretch.
+    static std::vector<bool> silentStretches (const std::vector<const double*>& channels, int numSamples, int bitsPerSample);
 
 private:
     int bits;
