@@ -78,8 +78,8 @@ int main (int argc, char** argv)
     if (const int status = orvane::render::RenderCommand::run (arguments, stdout, stderr); status != 0)
         return status;
 
-    // Render time includes the plug-in's one-second pre-roll, as a host's would.
-    std::printf ("real-time factor (%.0f s at %.0f Hz, default settings):", kSeconds, kSampleRate);
+    // Seconds of audio per second of this thread's CPU time (steady on a busy machine)
+    // and of wall-clock time, for the audio alone (the pre-roll is not counted).
     for (const int choice : { 0, 3 })
     {
         orvane::render::ProcessorSettings settings;
@@ -87,8 +87,9 @@ int main (int argc, char** argv)
         const auto result = orvane::render::OfflineRenderer::render (mix, kSampleRate, settings);
         if (! result.ok)
             return 1;
-        std::printf ("  %dx %.1fx", result.oversamplingFactor, kSeconds / result.renderSeconds);
+        std::printf ("real-time factor at %2dx: %6.2fx on CPU time, %6.2fx on wall-clock time (%.0f s at %.0f Hz, default settings)\n",
+                     result.oversamplingFactor, kSeconds / result.processingCpuSeconds, kSeconds / result.processingSeconds, kSeconds, kSampleRate);
     }
-    std::printf ("\npicture: %s\nJSON: %s\n", pictureFile.getFullPathName().toRawUTF8(), jsonFile.getFullPathName().toRawUTF8());
+    std::printf ("picture: %s\nJSON: %s\n", pictureFile.getFullPathName().toRawUTF8(), jsonFile.getFullPathName().toRawUTF8());
     return 0;
 }

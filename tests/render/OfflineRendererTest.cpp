@@ -127,3 +127,29 @@ TEST (OfflineRenderer, SilenceInGivesSilenceOutOfTheSameLength)
     }
 }
 } // namespace orvane::render
+
+namespace orvane::render
+{
+// Every render uses the same unit unless told otherwise, so the same settings give the
+// same output bit for bit; another seed is another unit and sounds (slightly) different.
+TEST (OfflineRenderer, SameSettingsGiveTheSameOutput)
+{
+    const auto input = test::noise (2, static_cast<int> (0.25 * kRate), 0.2f);
+    ProcessorSettings settings;
+    const auto first = OfflineRenderer::render (input, kRate, settings);
+    const auto second = OfflineRenderer::render (input, kRate, settings);
+    settings.setSeed (0x1234);
+    const auto otherUnit = OfflineRenderer::render (input, kRate, settings);
+    ASSERT_TRUE (first.ok && second.ok && otherUnit.ok);
+
+    double sameDifference = 0.0, otherDifference = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            sameDifference = std::max (sameDifference, std::abs (first.output.getSample (ch, i) - second.output.getSample (ch, i)));
+            otherDifference = std::max (otherDifference, std::abs (first.output.getSample (ch, i) - otherUnit.output.getSample (ch, i)));
+        }
+    EXPECT_EQ (sameDifference, 0.0);
+    EXPECT_GT (otherDifference, 0.0);
+}
+} // namespace orvane::render

@@ -1,9 +1,20 @@
 #include "OfflineRenderer.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace orvane::render
 {
+namespace
+{
+    double threadCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double> (t.tv_sec) + 1e-9 * static_cast<double> (t.tv_nsec);
+    }
+} // namespace
+
 const char* OfflineRenderer::compressorName (int compressor)
 {
     switch (compressor)
@@ -67,6 +78,8 @@ OfflineRenderer::Result OfflineRenderer::render (const juce::AudioBuffer<float>&
     const juce::int64 total = static_cast<juce::int64> (length) + latency;
     juce::AudioBuffer<double> block (channels, blockSize);
     juce::MidiBuffer midi;
+    const auto processingStarted = std::chrono::steady_clock::now();
+    const double cpuStarted = threadCpuSeconds();
     for (juce::int64 position = 0; position < total; position += blockSize)
     {
         const int n = static_cast<int> (std::min<juce::int64> (blockSize, total - position));
@@ -105,6 +118,9 @@ OfflineRenderer::Result OfflineRenderer::render (const juce::AudioBuffer<float>&
             progress (static_cast<double> (position + n) / static_cast<double> (total));
     }
 
+    result.processingCpuSeconds = threadCpuSeconds() - cpuStarted;
+    const auto finished = std::chrono::steady_clock::now();
+    result.processingSeconds = std::chrono::duration<double> (finished - processingStarted).count();
     processor.releaseResources();
     result.renderSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
     result.ok = true;

@@ -32,7 +32,12 @@ public:
         // time between two values.
         std::vector<float> gainReduction[numCompressors];
         double gainReductionIntervalSeconds = 0.0;
+        // Wall-clock time of the whole render (pre-roll included), and the wall-clock
+        // and CPU time of this thread for the audio alone, from which the real-time
+        // factors follow (CPU time holds still on a machine that is busy with other work).
         double renderSeconds = 0.0;
+        double processingSeconds = 0.0;
+        double processingCpuSeconds = 0.0;
     };
 
     // Called with the fraction done (0..1) after every block.

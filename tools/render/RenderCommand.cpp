@@ -456,6 +456,8 @@ namespace
             for (int c = 0; c < OfflineRenderer::numCompressors; ++c)
                 report.gainReduction[c] = RenderReport::summarise (result.gainReduction[c]);
             report.renderSeconds = result.renderSeconds;
+            report.processingSeconds = result.processingSeconds;
+            report.processingCpuSeconds = result.processingCpuSeconds;
 
             if (job.picture != juce::File())
                 if (auto problem = ReportPicture::save (ReportPicture::draw (report, audio.samples, result.output, result), job.picture);

@@ -77,7 +77,9 @@ juce::String RenderReport::toTable() const
     text << row ("gain reduction (dB)", "max", "average");
     for (int c = 0; c < OfflineRenderer::numCompressors; ++c)
         text << row (OfflineRenderer::compressorName (c), figure (gainReduction[c].maximumDb), figure (gainReduction[c].averageDb));
-    text << "\n  rendered in " << juce::String (renderSeconds, 2) << " s, " << juce::String (realTimeFactor(), 1) << "x real time\n";
+    text << "\n  rendered in " << juce::String (renderSeconds, 2) << " s; the audio took " << juce::String (processingSeconds, 2) << " s ("
+         << juce::String (realTimeFactor(), 1) << "x real time), " << juce::String (processingCpuSeconds, 2) << " s of CPU ("
+         << juce::String (cpuRealTimeFactor(), 1) << "x real time)\n";
     return text;
 }
 
@@ -114,7 +116,10 @@ juce::var RenderReport::toJson() const
     }
     root->setProperty ("gainReduction", reduction);
     root->setProperty ("renderSeconds", std::round (renderSeconds * 1000.0) / 1000.0);
+    root->setProperty ("processingSeconds", std::round (processingSeconds * 1000.0) / 1000.0);
+    root->setProperty ("processingCpuSeconds", std::round (processingCpuSeconds * 1000.0) / 1000.0);
     root->setProperty ("realTimeFactor", std::round (realTimeFactor() * 100.0) / 100.0);
+    root->setProperty ("cpuRealTimeFactor", std::round (cpuRealTimeFactor() * 100.0) / 100.0);
     return root;
 }
 } // namespace orvane::render

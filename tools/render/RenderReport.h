@@ -30,12 +30,14 @@ struct RenderReport
     juce::int64 replacedSamples = 0;
     LoudnessFigures input, output;
     GainReduction gainReduction[OfflineRenderer::numCompressors];
-    double renderSeconds = 0.0;
+    double renderSeconds = 0.0, processingSeconds = 0.0, processingCpuSeconds = 0.0;
 
     // Maximum and mean of a gain-reduction series.
     static GainReduction summarise (const std::vector<float>& series);
 
-    double realTimeFactor() const { return renderSeconds > 0.0 ? seconds / renderSeconds : 0.0; }
+    // Seconds of audio processed per second of wall-clock time and of CPU time.
+    double realTimeFactor() const { return processingSeconds > 0.0 ? seconds / processingSeconds : 0.0; }
+    double cpuRealTimeFactor() const { return processingCpuSeconds > 0.0 ? seconds / processingCpuSeconds : 0.0; }
 
     juce::String toTable() const;
     juce::var toJson() const;
