@@ -86,6 +86,19 @@ TEST (AudioFileSaver, WritesEveryFormatAndRefusesFloatWhereItCannot)
             EXPECT_NEAR (loaded.audio.samples.getSample (0, 100), audio.getSample (0, 100), 1e-4);
         }
 
+    // Beyond full scale a fixed-point file clips, and says how often; a float file keeps it.
+    juce::AudioBuffer<double> hot (audio);
+    hot.applyGain (3.0); // peaks at 1.5
+    for (const int bits : { 16, 32 })
+    {
+        juce::int64 clipped = -1;
+        ASSERT_TRUE (AudioFileSaver::save (scratch.file ("hot" + juce::String (bits) + ".wav"), hot, 44100.0, AudioFileSaver::Format::wav, bits, &clipped).isEmpty());
+        if (bits == 16)
+            EXPECT_GT (clipped, 1000);
+        else
+            EXPECT_NEAR (test::readAudio (scratch.file ("hot32.wav")).getMagnitude (0, 0, hot.getNumSamples()), 1.5f, 1e-3f);
+    }
+
     const auto flac = scratch.file ("float.flac");
     EXPECT_TRUE (AudioFileSaver::save (flac, audio, 44100.0, AudioFileSaver::Format::flac, 32).contains ("WAV only"));
     EXPECT_FALSE (flac.exists());

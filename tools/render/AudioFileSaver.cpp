@@ -53,7 +53,7 @@ juce::String AudioFileSaver::checkBitDepth (Format format, int bits)
 }
 
 juce::String AudioFileSaver::save (const juce::File& target, const juce::AudioBuffer<double>& audio, double sampleRate,
-                                   Format format, int bits, std::uint64_t ditherSeed)
+                                   Format format, int bits, juce::int64* clippedSamples, std::uint64_t ditherSeed)
 {
     if (auto problem = checkBitDepth (format, bits); problem.isNotEmpty())
         return problem;
@@ -122,6 +122,12 @@ juce::String AudioFileSaver::save (const juce::File& target, const juce::AudioBu
             }
             if (! writer->write (pointers.data(), n))
                 return "writing " + target.getFileName() + " failed (disk full?)";
+        }
+        if (clippedSamples != nullptr)
+        {
+            *clippedSamples = 0;
+            for (const auto& dither : dithers)
+                *clippedSamples += dither.clippedSamples();
         }
         // Closing the writer completes the header.
         writer.reset();

@@ -22,7 +22,9 @@ public:
     static juce::String checkBitDepth (Format format, int bits);
 
     // An empty text on success, otherwise what went wrong. Never leaves a partial file.
+    // Samples beyond full scale are clipped in 16 and 24-bit files; clippedSamples, when
+    // given, receives how many were.
     static juce::String save (const juce::File& target, const juce::AudioBuffer<double>& audio, double sampleRate,
-                              Format format, int bits, std::uint64_t ditherSeed = 0x7d1e5eedULL);
+                              Format format, int bits, juce::int64* clippedSamples = nullptr, std::uint64_t ditherSeed = 0x7d1e5eedULL);
 };
 } // namespace orvane::render

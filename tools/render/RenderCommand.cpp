@@ -429,7 +429,9 @@ namespace
                 return false;
             }
 
-            if (auto problem = AudioFileSaver::save (job.output, result.output, audio.sampleRate, format, options.bits); problem.isNotEmpty())
+            juce::int64 clipped = 0;
+            if (auto problem = AudioFileSaver::save (job.output, result.output, audio.sampleRate, format, options.bits, &clipped);
+                problem.isNotEmpty())
             {
                 fail (problem);
                 return false;
@@ -451,6 +453,7 @@ namespace
             report.targeted = options.targetLufs.has_value();
             report.targetLufs = options.targetLufs.value_or (0.0);
             report.replacedSamples = audio.replacedSamples;
+            report.clippedSamples = clipped;
             report.input = inputLoudness;
             report.output = outputLoudness;
             for (int c = 0; c < OfflineRenderer::numCompressors; ++c)

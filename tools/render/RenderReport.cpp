@@ -67,6 +67,8 @@ juce::String RenderReport::toTable() const
     text << "\n";
     if (replacedSamples > 0)
         text << "  " << replacedSamples << " NaN or infinite input samples were replaced with silence\n";
+    if (clippedSamples > 0)
+        text << "  warning: " << clippedSamples << " output samples lay beyond full scale and were clipped in the file\n";
     text << "\n";
     text << row ("", "input", "output");
     text << row ("integrated (LUFS)", figure (input.integratedLufs), figure (output.integratedLufs));
@@ -99,6 +101,7 @@ juce::var RenderReport::toJson() const
     root->setProperty ("outputGainDb", jsonFigure (outputGainDb));
     root->setProperty ("targetLufs", targeted ? jsonFigure (targetLufs) : juce::var());
     root->setProperty ("replacedSamples", static_cast<juce::int64> (replacedSamples));
+    root->setProperty ("clippedSamples", static_cast<juce::int64> (clippedSamples));
 
     auto* loudness = new juce::DynamicObject();
     loudness->setProperty ("input", loudnessJson (input));

@@ -28,6 +28,7 @@ struct RenderReport
     bool targeted = false;
     double targetLufs = 0.0;
     juce::int64 replacedSamples = 0;
+    juce::int64 clippedSamples = 0; // beyond full scale in a 16 or 24-bit output
     LoudnessFigures input, output;
     GainReduction gainReduction[OfflineRenderer::numCompressors];
     double renderSeconds = 0.0, processingSeconds = 0.0, processingCpuSeconds = 0.0;

@@ -20,6 +20,8 @@ std::int32_t TpdfDither::quantise (double sample) noexcept
         return 0;
     const double dithered = sample * scale + (random.uniform() - random.uniform());
     const auto rounded = static_cast<std::int64_t> (std::floor (dithered + 0.5));
+    if (rounded > largest || rounded < smallest)
+        ++clipped;
     return static_cast<std::int32_t> (std::clamp (rounded, smallest, largest));
 }
 

@@ -23,6 +23,9 @@ public:
     // The quantised value as a 32-bit left-justified integer, as the format writers take it.
     std::int32_t quantiseLeftJustified (double sample) noexcept;
 
+    // Samples so far that lay beyond full scale and were clipped to it.
+    std::int64_t clippedSamples() const noexcept { return clipped; }
+
     // Stretches this long or longer that stay below half an LSB are silence.
     static constexpr int kMinimumSilentRun = 1024;
 
@@ -34,5 +37,6 @@ private:
     double scale;
     std::int64_t largest, smallest;
     circuits::SplitMix64 random;
+    std::int64_t clipped = 0;
 };
 } // namespace orvane::render
