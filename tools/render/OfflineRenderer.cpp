@@ -78,6 +78,8 @@ OfflineRenderer::Result OfflineRenderer::render (const juce::AudioBuffer<float>&
     const juce::int64 total = static_cast<juce::int64> (length) + latency;
     juce::AudioBuffer<double> block (channels, blockSize);
     juce::MidiBuffer midi;
+    if (progress)
+        progress (0.0);
     const auto processingStarted = std::chrono::steady_clock::now();
     const double cpuStarted = threadCpuSeconds();
     for (juce::int64 position = 0; position < total; position += blockSize)

@@ -40,7 +40,8 @@ public:
         double processingCpuSeconds = 0.0;
     };
 
-    // Called with the fraction done (0..1) after every block.
+    // Called with 0 when the processor is prepared and the audio starts, then with the
+    // fraction done (0..1) after every block.
     using Progress = std::function<void (double fraction)>;
 
     static Result render (const juce::AudioBuffer<float>& input, double sampleRate, const ProcessorSettings& settings,

@@ -26,8 +26,15 @@ void ProgressDisplay::update (double fraction)
     if (style == Style::quiet || finished)
         return;
     fraction = juce::jlimit (0.0, 1.0, fraction);
+    const auto now = std::chrono::steady_clock::now();
+    if (! audioRunning)
+    {
+        audioRunning = true;
+        audioStarted = now;
+    }
     const double elapsed = elapsedSeconds();
-    const double speed = elapsed > 0.0 ? fraction * audioSeconds / elapsed : 0.0;
+    const double audioElapsed = std::chrono::duration<double> (now - audioStarted).count();
+    const double speed = audioElapsed > 0.0 ? fraction * audioSeconds / audioElapsed : 0.0;
 
     if (style == Style::lines)
     {

@@ -20,6 +20,8 @@ public:
     // The style for a stream: a bar when it is a terminal, lines otherwise.
     static Style styleFor (std::FILE* stream, bool quiet);
 
+    // The first call marks the start of the audio; the speed counts from there, the
+    // elapsed time from construction (preparation included).
     void update (double fraction);
     void finish();
 
@@ -30,7 +32,8 @@ private:
     Style style;
     juce::String label;
     double audioSeconds;
-    std::chrono::steady_clock::time_point started;
+    std::chrono::steady_clock::time_point started, audioStarted;
+    bool audioRunning = false;
     int lastTenth = -1;
     double lastDrawn = -1.0;
     bool finished = false;
