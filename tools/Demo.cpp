@@ -1,18 +1,17 @@
-// Renders a few seconds of a deterministic synthetic mix through the processor at its
-// default settings, writes both signals as WAV files and reports their levels and the
-// real-time factor.
-#include "core/Orvane7Processor.h"
+// Renders a few seconds of a deterministic synthetic mix through the offline renderer
+// at the default settings: writes the mix and its master, prints the renderer's report
+// (with a picture and JSON beside the master) and the real-time factor at 2x and 16x.
+#include "OfflineRenderer.h"
+#include "RenderCommand.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 namespace
 {
 constexpr double kSampleRate = 48000.0;
-constexpr int kBlockSize = 512;
 constexpr double kSeconds = 8.0;
 
 // Kick, bass, a chord pad, hats and a little noise: enough to exercise every stage.
@@ -38,28 +37,15 @@ juce::AudioBuffer<float> makeDemoSignal()
     return buffer;
 }
 
-void report (const char* label, const juce::AudioBuffer<float>& b)
-{
-    double peak = 0.0, sum = 0.0;
-    for (int ch = 0; ch < b.getNumChannels(); ++ch)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-        {
-            const double v = b.getSample (ch, i);
-            peak = std::max (peak, std::abs (v));
-            sum += v * v;
-        }
-    const double rms = std::sqrt (sum / (b.getNumChannels() * (double) b.getNumSamples()));
-    std::printf ("%-7s peak %7.2f dBFS   RMS %7.2f dBFS\n", label, 20.0 * std::log10 (std::max (peak, 1e-12)), 20.0 * std::log10 (std::max (rms, 1e-12)));
-}
-
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& b)
+// The mix as 32-bit float, so that the renderer reads exactly what was generated.
+bool writeMix (const juce::File& file, const juce::AudioBuffer<float>& b)
 {
     file.deleteFile();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
     if (stream == nullptr)
         return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kSampleRate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kSampleRate, 2, 32, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release();
@@ -70,37 +56,40 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& b)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File inFile (argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]) : juce::File::getCurrentWorkingDirectory().getChildFile ("demo-in.wav"));
-    const juce::File outFile (argc > 2 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]) : juce::File::getCurrentWorkingDirectory().getChildFile ("demo-out.wav"));
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const juce::File inFile (cwd.getChildFile (argc > 1 ? argv[1] : "demo-in.wav"));
+    const juce::File outFile (cwd.getChildFile (argc > 2 ? argv[2] : "demo-out.wav"));
+    const auto pictureFile = outFile.getSiblingFile ("demo-report.png");
+    const auto jsonFile = outFile.getSiblingFile ("demo-report.json");
 
-    auto input = makeDemoSignal();
-    auto output = input;
-
-    orvane::Orvane7Processor processor;
-    processor.setPlayConfigDetails (2, 2, kSampleRate, kBlockSize);
-    processor.prepareToPlay (kSampleRate, kBlockSize);
-
-    juce::MidiBuffer midi;
-    const auto started = std::chrono::steady_clock::now();
-    for (int start = 0; start < output.getNumSamples(); start += kBlockSize)
+    const auto mix = makeDemoSignal();
+    if (! writeMix (inFile, mix))
     {
-        const int n = std::min (kBlockSize, output.getNumSamples() - start);
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, n);
-        processor.processBlock (block, midi);
-    }
-    const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-
-    std::printf ("Orvane 7 demo: %.1f s at %.0f Hz, %dx oversampling, latency %d samples\n", kSeconds, kSampleRate,
-                 1 << processor.getCurrentOversamplingIndex(), processor.getLatencySamples());
-    report ("input", input);
-    report ("output", output);
-    std::printf ("render time %.3f s, real-time factor %.1fx\n", elapsed, kSeconds / elapsed);
-
-    if (! writeWav (inFile, input) || ! writeWav (outFile, output))
-    {
-        std::fprintf (stderr, "could not write the WAV files\n");
+        std::fprintf (stderr, "could not write %s\n", inFile.getFullPathName().toRawUTF8());
         return 1;
     }
-    std::printf ("wrote %s and %s\n", inFile.getFullPathName().toRawUTF8(), outFile.getFullPathName().toRawUTF8());
+
+    juce::StringArray arguments { inFile.getFullPathName(), "-o", outFile.getFullPathName(), "--overwrite",
+                                  "--png", pictureFile.getFullPathName(), "--json", jsonFile.getFullPathName() };
+    for (int i = 3; i < argc; ++i)
+        arguments.add (argv[i]);
+    std::printf ("orvane7-render %s\n\n", arguments.joinIntoString (" ").toRawUTF8());
+    std::fflush (stdout);
+    if (const int status = orvane::render::RenderCommand::run (arguments, stdout, stderr); status != 0)
+        return status;
+
+    // Seconds of audio per second of this thread's CPU time (steady on a busy machine)
+    // and of wall-clock time, for the audio alone (the pre-roll is not counted).
+    for (const int choice : { 0, 3 })
+    {
+        orvane::render::ProcessorSettings settings;
+        settings.setOversamplingChoice (choice);
+        const auto result = orvane::render::OfflineRenderer::render (mix, kSampleRate, settings);
+        if (! result.ok)
+            return 1;
+        std::printf ("real-time factor at %2dx: %6.2fx on CPU time, %6.2fx on wall-clock time (%.0f s at %.0f Hz, default settings)\n",
+                     result.oversamplingFactor, kSeconds / result.processingCpuSeconds, kSeconds / result.processingSeconds, kSeconds, kSampleRate);
+    }
+    std::printf ("picture: %s\nJSON: %s\n", pictureFile.getFullPathName().toRawUTF8(), jsonFile.getFullPathName().toRawUTF8());
     return 0;
 }

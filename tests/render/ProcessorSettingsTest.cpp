@@ -1,0 +1,78 @@
+#include "ProcessorSettings.h"
+
+#include "RenderTestSupport.h"
+
+#include "presets/PresetFiles.h"
+
+#include <functional>
+
+namespace orvane::render
+{
+namespace
+{
+    float plain (Orvane7Processor& processor, const char* id)
+    {
+        return processor.getValueTreeState().getRawParameterValue (id)->load();
+    }
+
+    void setPlain (Orvane7Processor& processor, const char* id, float value)
+    {
+        auto* parameter = processor.getValueTreeState().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+} // namespace
+
+// Each source of settings reaches the processor, overrides go on top in the panel's
+// units, and the unit is the fixed one unless a state file or a seed names another.
+TEST (ProcessorSettings, AppliesTheSourceThenOverridesThenOversampling)
+{
+    test::ScratchFolder scratch;
+
+    // A state the plug-in saved, of a unit with its own seed, and a user preset.
+    Orvane7Processor saved;
+    setPlain (saved, "compressor-threshold", -14.0f);
+    setPlain (saved, "output-oversampling", 2.0f);
+    juce::MemoryBlock block;
+    saved.getStateInformation (block);
+    ASSERT_TRUE (scratch.file ("session.state").replaceWithData (block.getData(), block.getSize()));
+    setPlain (saved, "compressor-threshold", -3.0f);
+    ASSERT_TRUE (presets::writePresetFile (scratch.file ("mine.orv7preset"), "Mine", "Test", saved.getValueTreeState(), "me", {}));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (ProcessorSettings&)> setUp;
+        float threshold, ratio, oversampling;
+        bool savedSeed;
+    };
+    const Case cases[] = {
+        { "defaults", [] (ProcessorSettings&) {}, -8.5f, 4.0f, 0.0f, false },
+        { "program by name", [] (ProcessorSettings& s) { s.useProgram ("punchy master"); }, -8.0f, 4.0f, 0.0f, false },
+        { "program by number", [] (ProcessorSettings& s) { s.useProgram ("6"); }, -8.0f, 4.0f, 0.0f, false },
+        { "preset file", [&] (ProcessorSettings& s) { s.usePresetFile (scratch.file ("mine.orv7preset")); }, -3.0f, 4.0f, 0.0f, false },
+        { "state file", [&] (ProcessorSettings& s) { s.useStateFile (scratch.file ("session.state")); }, -14.0f, 4.0f, 2.0f, true },
+        { "state, overrides and factor",
+          [&] (ProcessorSettings& s) {
+              s.useStateFile (scratch.file ("session.state"));
+              s.addOverride ("compressor-ratio", "6:1");
+              s.addOverride ("compressor-threshold", "-10 dB");
+              s.setOversamplingChoice (3);
+          },
+          -10.0f, 6.0f, 3.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorSettings settings;
+        c.setUp (settings);
+        Orvane7Processor processor;
+        ASSERT_TRUE (settings.applyTo (processor).isEmpty()) << c.what;
+        EXPECT_FLOAT_EQ (plain (processor, "compressor-threshold"), c.threshold) << c.what;
+        EXPECT_NEAR (plain (processor, "compressor-ratio"), c.ratio, 1e-4) << c.what;
+        EXPECT_EQ (plain (processor, "output-oversampling"), c.oversampling) << c.what;
+        EXPECT_EQ (processor.getUnitSeed(), c.savedSeed ? saved.getUnitSeed() : ProcessorSettings::kDefaultSeed) << c.what;
+    }
+    EXPECT_EQ (ProcessorSettings::findProgram ("0"), -1);
+    EXPECT_EQ (ProcessorSettings::findProgram ("Init"), 0);
+}
+} // namespace orvane::render

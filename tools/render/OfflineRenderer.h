@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ProcessorSettings.h"
+
+#include <functional>
+#include <vector>
+
+namespace orvane::render
+{
+// Runs a whole file through the processor as a host printing offline would: settings
+// applied before activation, prepareToPlay (which runs the plug-in's own pre-roll),
+// non-realtime mode, then the audio in fixed blocks followed by enough silence to
+// flush the reported latency. The output is aligned with the input and has its length.
+class OfflineRenderer
+{
+public:
+    static constexpr int kDefaultBlockSize = 512;
+
+    // The compressors whose gain reduction the report follows, in report order.
+    enum Compressor { subCompressor, hfCompressor, mainCompressor, numCompressors };
+    static const char* compressorName (int compressor);
+
+    struct Result
+    {
+        bool ok = false;
+        juce::String error;
+        juce::AudioBuffer<double> output;
+        int latencySamples = 0;
+        int oversamplingFactor = 0;
+        float outputGainDb = 0.0f;
+        // Gain reduction in dB (positive) of each compressor after every block, and the
+        // time between two values.
+        std::vector<float> gainReduction[numCompressors];
+        double gainReductionIntervalSeconds = 0.0;
+        // Wall-clock time of the whole render (pre-roll included), and the wall-clock
+        // and CPU time of this thread for the audio alone, from which the real-time
+        // factors follow (CPU time holds still on a machine that is busy with other work).
+        double renderSeconds = 0.0;
+        double processingSeconds = 0.0;
+        double processingCpuSeconds = 0.0;
+    };
+
+    // Called with 0 when the processor is prepared and the audio starts, then with the
+    // fraction done (0..1) after every block.
+    using Progress = std::function<void (double fraction)>;
+
+    static Result render (const juce::AudioBuffer<float>& input, double sampleRate, const ProcessorSettings& settings,
+                          const Progress& progress = {}, int blockSize = kDefaultBlockSize);
+};
+} // namespace orvane::render

@@ -1,0 +1,111 @@
+#include "PanelValueParser.h"
+
+#include "gui/KnobTable.h"
+
+#include <cmath>
+
+namespace orvane::render
+{
+namespace
+{
+    const gui::KnobEntry* knobFor (const juce::RangedAudioParameter& parameter)
+    {
+        return gui::findKnobEntry (parameter.getParameterID());
+    }
+
+    PanelValue refuse (const juce::String& why) { return { false, 0.0f, why }; }
+
+    // Splits "18.5 kHz" into the number and the unit text (lower case, spaces removed).
+    bool splitNumber (const juce::String& text, double& number, juce::String& unit)
+    {
+        const auto trimmed = text.trim();
+        const auto* start = trimmed.toRawUTF8();
+        char* end = nullptr;
+        number = std::strtod (start, &end);
+        if (end == start || ! std::isfinite (number))
+            return false;
+        unit = juce::String::fromUTF8 (end).removeCharacters (" \t").toLowerCase();
+        return true;
+    }
+
+    juce::String rangeText (const juce::RangedAudioParameter& parameter)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        return formatPanelValue (parameter, range.start) + " to " + formatPanelValue (parameter, range.end);
+    }
+} // namespace
+
+juce::String panelUnit (const juce::RangedAudioParameter& parameter)
+{
+    if (const auto* knob = knobFor (parameter))
+        return knob->isFrequency ? juce::String ("Hz") : knob->unitSuffix.trim();
+    return {};
+}
+
+juce::String formatPanelValue (const juce::RangedAudioParameter& parameter, float plainValue)
+{
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        return choice->choices[juce::jlimit (0, choice->choices.size() - 1, juce::roundToInt (plainValue))];
+    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+        return plainValue > 0.5f ? "on" : "off";
+    if (const auto* knob = knobFor (parameter))
+        return gui::formatKnobValue (*knob, plainValue);
+    return juce::String (plainValue);
+}
+
+PanelValue parsePanelValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    const auto id = parameter.getParameterID();
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return refuse ("no value given for " + id);
+
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+    {
+        for (int i = 0; i < choice->choices.size(); ++i)
+            if (choice->choices[i].equalsIgnoreCase (trimmed))
+                return { true, static_cast<float> (i), {} };
+        return refuse ("\"" + trimmed + "\" is not a choice of " + id + " (" + choice->choices.joinIntoString (", ") + ")");
+    }
+
+    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+    {
+        const auto word = trimmed.toLowerCase();
+        if (word == "on" || word == "true" || word == "yes" || word == "1")
+            return { true, 1.0f, {} };
+        if (word == "off" || word == "false" || word == "no" || word == "0")
+            return { true, 0.0f, {} };
+        return refuse ("\"" + trimmed + "\" is not a switch position of " + id + " (on or off)");
+    }
+
+    double number = 0.0;
+    juce::String unit;
+    if (! splitNumber (trimmed, number, unit))
+        return refuse ("\"" + trimmed + "\" is not a number for " + id);
+
+    // The units the panel shows, and the scaled forms it reads back.
+    const auto panel = panelUnit (parameter).toLowerCase();
+    double scale = 0.0;
+    if (unit.isEmpty())
+        scale = 1.0;
+    else if (panel == "hz")
+        scale = unit == "hz" ? 1.0 : (unit == "k" || unit == "khz") ? 1000.0 : 0.0;
+    else if (panel == "ms")
+        scale = unit == "ms" ? 1.0 : unit == "s" ? 1000.0 : 0.0;
+    else if (panel == ":1")
+        scale = (unit == ":1" || unit == "x") ? 1.0 : 0.0;
+    else if (panel.isNotEmpty() && unit == panel)
+        scale = 1.0;
+    if (scale == 0.0)
+        return refuse ("\"" + trimmed + "\" has the wrong unit for " + id
+                       + (panel.isNotEmpty() ? " (it takes " + panelUnit (parameter) + ")" : juce::String (" (a plain number)")));
+
+    const double value = number * scale;
+    const auto& range = parameter.getNormalisableRange();
+    // Only the rounding of the number's own digits is forgiven.
+    const double slack = 1e-6 * std::max (1.0, std::abs (value));
+    if (value < range.start - slack || value > range.end + slack)
+        return refuse (trimmed + " is out of range for " + id + " (" + rangeText (parameter) + ")");
+    return { true, static_cast<float> (juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), value)), {} };
+}
+} // namespace orvane::render
