@@ -977,4 +977,24 @@ TEST_F (PresetBarTest, CompareSlotsSwitchCopyAndUndoWithoutTheOversamplingChoice
     EXPECT_EQ (button ("compareCopy").getTitle(), "Copy A to B");
 }
 
+// With the processor's own hooks, an edit made while the bar is open can be undone, and
+// a closed bar no longer listens.
+TEST (PresetBarWithProcessor, AnEditMadeWhileTheBarIsOpenCanBeUndone)
+{
+    orvane::Orvane7Processor processor;
+    auto& state = processor.getValueTreeState();
+    auto* gain = state.getParameter ("input-gain");
+    {
+        PresetBar bar (state, processor.makePresetBarHooks());
+        gain->beginChangeGesture();
+        gain->setValueNotifyingHost (gain->convertTo0to1 (4.0f));
+        gain->endChangeGesture();
+        ASSERT_TRUE (bar.getHistory().canUndo());
+        bar.undo();
+        EXPECT_FLOAT_EQ (plain (state, "input-gain"), 0.0f);
+    }
+    gain->beginChangeGesture();
+    gain->endChangeGesture();
+}
+
 } // namespace
