@@ -977,6 +977,38 @@ TEST_F (PresetBarTest, CompareSlotsSwitchCopyAndUndoWithoutTheOversamplingChoice
     EXPECT_EQ (button ("compareCopy").getTitle(), "Copy A to B");
 }
 
+TEST_F (PresetBarTest, InANarrowWindowTheLinkPillsFoldIntoOneThatOpensTheirMenu)
+{
+    showInWindow();
+    bar.setScale (0.6f);
+    bar.setBounds (8, 8, 686, 28); // the bar of the narrowest editor
+    ASSERT_TRUE (bar.isLinkGroupFolded());
+    auto& folded = button ("linkMenu");
+    EXPECT_TRUE (folded.isVisible());
+    EXPECT_FALSE (button ("subcomp-link").isVisible());
+
+    for (const auto& [id, on] : { std::pair<const char*, float> { "subcomp-link", 1.0f }, { "hfcomp-link", 1.0f },
+                                  { "hfsoftclip-link", 1.0f }, { "compressor-link", 0.0f } })
+        setPlain (state, id, on);
+    bar.refreshControlStates();
+    EXPECT_EQ (folded.getTitle(), "Stereo links: 3 of 4 on");
+
+    // From the keyboard: the pill opens the menu of the four, the last one is switched on.
+    folded.grabKeyboardFocus();
+    pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    pressKey (juce::KeyPress (juce::KeyPress::upKey));
+    pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([this] { return plain (state, "compressor-link") > 0.5f; }));
+
+    // Wide again: the four pills are back.
+    bar.setScale (1.0f);
+    bar.setBounds (8, 8, 1372, 34);
+    EXPECT_FALSE (bar.isLinkGroupFolded());
+    EXPECT_TRUE (button ("subcomp-link").isVisible());
+    EXPECT_FALSE (folded.isVisible());
+}
+
 // With the processor's own hooks, an edit made while the bar is open can be undone, and
 // a closed bar no longer listens.
 TEST (PresetBarWithProcessor, AnEditMadeWhileTheBarIsOpenCanBeUndone)
