@@ -98,6 +98,10 @@ struct PresetBarHooks
     // Hands over a function that hears the start (true) and end (false) of every change
     // gesture made on the message thread, by parameter index; an empty one stops it.
     std::function<void (std::function<void (int parameterIndex, bool starting)>)> watchChangeGestures;
+
+    // Moves each time the host restores a state, so that the editor can drop an undo
+    // history that no longer belongs to the settings.
+    std::function<unsigned int()> getStateRestoreRevision;
 };
 
 using FavouriteSlotView = PresetBarHooks::FavouriteSlotView;

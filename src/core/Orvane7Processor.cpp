@@ -219,6 +219,7 @@ PresetBarHooks Orvane7Processor::makePresetBarHooks()
     hooks.getActiveCompareSlot = [s] { return s->getActiveCompareSlot(); };
     hooks.setActiveCompareSlot = [s] (int slot) { s->setActiveCompareSlot (slot); };
     hooks.watchChangeGestures = [this] (ChangeGestureRelay::Receiver receiver) { gestureRelay.setReceiver (std::move (receiver)); };
+    hooks.getStateRestoreRevision = [s] { return s->getStateRestoreRevision(); };
     return hooks;
 }
 

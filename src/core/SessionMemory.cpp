@@ -332,7 +332,10 @@ void SessionMemory::restoreValuesAndFavourites (const juce::ValueTree& state)
     }
     const int active = static_cast<int> (compare.getProperty (activeId, 0));
     activeCompareSlot.store (isCompareSlot (active) ? active : 0);
-    const std::lock_guard<std::mutex> lock (compareLock);
-    compareSlots = std::move (restoredCompare);
+    {
+        const std::lock_guard<std::mutex> lock (compareLock);
+        compareSlots = std::move (restoredCompare);
+    }
+    restoreRevision.fetch_add (1);
 }
 } // namespace orvane

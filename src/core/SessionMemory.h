@@ -32,6 +32,8 @@ public:
     int getEditorWidth() const noexcept { return editorWidth.load(); }
     void setEditorWidth (int width) noexcept { editorWidth.store (width); }
     unsigned int getEditorWidthRevision() const noexcept { return widthRevision.load(); }
+    // Moves with every state restore.
+    unsigned int getStateRestoreRevision() const noexcept { return restoreRevision.load(); }
 
     juce::String getLastPresetName() const;
     void setLastPresetName (const juce::String& name);
@@ -98,6 +100,7 @@ private:
 
     std::atomic<int> editorWidth { 0 };
     std::atomic<unsigned int> widthRevision { 0 };
+    std::atomic<unsigned int> restoreRevision { 0 };
 
     mutable std::mutex presetLock;
     juce::String lastPresetName, lastPresetSource;

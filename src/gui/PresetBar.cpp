@@ -852,6 +852,8 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, PresetBarHooks h)
         });
 
     shownModified = hooks.isPresetModified && hooks.isPresetModified();
+    if (hooks.getStateRestoreRevision)
+        restoreRevision = hooks.getStateRestoreRevision();
     refreshControlStates();
     setInterceptsMouseClicks (true, true);
     startTimerHz (30);
@@ -1121,6 +1123,17 @@ void PresetBar::timerCallback()
         if (pulsePhase >= 1.0)
             pulsePhase -= 1.0;
         repaintSlots();
+    }
+
+    // A state the host restored replaces the settings the history's steps were made on.
+    if (hooks.getStateRestoreRevision)
+    {
+        const auto revision = hooks.getStateRestoreRevision();
+        if (revision != restoreRevision)
+        {
+            restoreRevision = revision;
+            history.clear();
+        }
     }
 
     refreshControlStates();

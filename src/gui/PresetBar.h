@@ -282,7 +282,7 @@ public:
 
     // Undo and redo of parameter changes, preset loads, favourite recalls and A/B
     // switches made while this bar exists. Ctrl+Z, Ctrl+Shift+Z (or Ctrl+Y) anywhere in
-    // the window.
+    // the window. A state restored by the host empties the history.
     void undo();
     void redo();
     SettingsHistory& getHistory() noexcept { return history; }
@@ -401,6 +401,7 @@ private:
     juce::Component::SafePointer<juce::AlertWindow> saveAsWindow;
     juce::Component::SafePointer<juce::AlertWindow> replaceWindow;
     int loadGeneration = 0; // tells a stale delayed modified mark from the latest load's
+    unsigned int restoreRevision = 0;
     ShortcutKeys shortcutKeys { *this };
     juce::Component::SafePointer<juce::Component> shortcutTopLevel;
 

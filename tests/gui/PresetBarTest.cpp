@@ -1009,9 +1009,9 @@ TEST_F (PresetBarTest, InANarrowWindowTheLinkPillsFoldIntoOneThatOpensTheirMenu)
     EXPECT_FALSE (folded.isVisible());
 }
 
-// With the processor's own hooks, an edit made while the bar is open can be undone, and
-// a closed bar no longer listens.
-TEST (PresetBarWithProcessor, AnEditMadeWhileTheBarIsOpenCanBeUndone)
+// With the processor's own hooks, an edit made while the bar is open can be undone, a
+// restored state empties the history, and a closed bar no longer listens.
+TEST (PresetBarWithProcessor, AnEditMadeWhileTheBarIsOpenCanBeUndoneUntilTheHostRestoresAState)
 {
     orvane::Orvane7Processor processor;
     auto& state = processor.getValueTreeState();
@@ -1024,6 +1024,14 @@ TEST (PresetBarWithProcessor, AnEditMadeWhileTheBarIsOpenCanBeUndone)
         ASSERT_TRUE (bar.getHistory().canUndo());
         bar.undo();
         EXPECT_FLOAT_EQ (plain (state, "input-gain"), 0.0f);
+
+        // A state restored by the host empties the history.
+        bar.redo();
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        bar.timerCallback();
+        EXPECT_FALSE (bar.getHistory().canUndo());
     }
     gain->beginChangeGesture();
     gain->endChangeGesture();
