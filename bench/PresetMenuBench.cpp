@@ -59,3 +59,22 @@ static void firstListingOfAThousandPresets (benchmark::State& state)
     }
 }
 BENCHMARK (firstListingOfAThousandPresets)->Unit (benchmark::kMillisecond);
+
+// For comparison, what each opening of the menu did before the list was kept: walk the
+// folder and parse every file in full for its name.
+static void listingByFullParseOfAThousandPresets (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    orvane::Orvane7Processor processor;
+    ThousandPresets presets (processor.getValueTreeState());
+
+    for (auto _ : state)
+    {
+        juce::StringArray names;
+        for (const auto& file : orvane::presets::listPresetFolder (presets.folder))
+            if (const auto xml = juce::parseXMLIfTagMatches (file, "OrvanePreset"))
+                names.add (xml->getStringAttribute ("name"));
+        benchmark::DoNotOptimize (names.size());
+    }
+}
+BENCHMARK (listingByFullParseOfAThousandPresets)->Unit (benchmark::kMillisecond);
