@@ -1,7 +1,8 @@
 // Snapshots of the editor's drawn-in-code overlays in both skins: the preset menu open
 // (with user presets, one of them current), the favourites in store mode (with the
 // slots pulsing), and the guide open on a middle section. Also writes the preset bar
-// alone at twice the size, for a closer look at the slots and pills.
+// alone at twice the size, for a closer look at the slots and pills, at the default
+// width and at the narrowest ones.
 //
 // The editor is painted off-screen; a scratch home folder stands in for the user's,
 // holding a few user presets and the guide text from the source tree.
@@ -184,6 +185,7 @@ int main (int argc, char* argv[])
                 return true;
             }
             case 4:
+            {
                 snapshot ("guide");
                 // At the smallest window the guide keeps its text legible.
                 editor->applyWidth (roundToInt (editor->getLayout().canvasWidth * editor->getMinimumScale()));
@@ -191,10 +193,21 @@ int main (int argc, char* argv[])
             case 5:
                 snapshot ("guide-minimum");
                 editor->getGuide().toggleVisibility();
+                // The bar at the narrowest window and on the way up from it.
+                for (const auto width : { 694, 782, 1000 })
+                {
+                    editor->applyWidth (width);
+                    auto& bar = editor->getPresetBar();
+                    const auto barImage = editor->createComponentSnapshot (bar.getBounds().expanded (4), true, 2.0f);
+                    if (! writePng (barImage, out.getChildFile (String ("overlay-") + skins[skinIndex] + "-bar-"
+                                                                + String (width) + "-2x.png")))
+                        ++failures;
+                }
                 editor.reset();
                 ++skinIndex;
                 stage = 0;
                 return true;
+            }
             default:
                 return false;
         }

@@ -87,6 +87,21 @@ struct PresetBarHooks
     std::function<void (int index)> clearFavouriteSlot;
     std::function<void()> requestPresetFade;
     std::function<void()> snapshotPreviousValues;
+
+    // A/B compare. The active slot (0 = A, 1 = B) is what the parameters hold; the
+    // other slot keeps its settings here (an invalid tree while it holds none).
+    std::function<juce::ValueTree (int slot)> getCompareSlot;
+    std::function<void (int slot, const juce::ValueTree& state)> storeCompareSlot;
+    std::function<int()> getActiveCompareSlot;
+    std::function<void (int slot)> setActiveCompareSlot;
+
+    // Hands over a function that hears the start (true) and end (false) of every change
+    // gesture made on the message thread, by parameter index; an empty one stops it.
+    std::function<void (std::function<void (int parameterIndex, bool starting)>)> watchChangeGestures;
+
+    // Moves each time the host restores a state, so that the editor can drop an undo
+    // history that no longer belongs to the settings.
+    std::function<unsigned int()> getStateRestoreRevision;
 };
 
 using FavouriteSlotView = PresetBarHooks::FavouriteSlotView;

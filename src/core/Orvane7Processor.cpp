@@ -110,6 +110,7 @@ Orvane7Processor::Orvane7Processor()
                 parameters.addParameterListener (id, this);
         }
     parameters.state.addListener (this);
+    addListener (&gestureRelay);
 
     session.snapshotPreviousValues();
 }
@@ -122,6 +123,7 @@ Orvane7Processor::~Orvane7Processor()
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
             parameters.removeParameterListener (withId->paramID, this);
     parameters.state.removeListener (this);
+    removeListener (&gestureRelay);
 }
 
 juce::AudioProcessorEditor* Orvane7Processor::createEditor()
@@ -212,6 +214,12 @@ PresetBarHooks Orvane7Processor::makePresetBarHooks()
     hooks.clearFavouriteSlot = [s] (int index) { s->clearFavouriteSlot (index); };
     hooks.requestPresetFade = [this] { requestPresetFade(); };
     hooks.snapshotPreviousValues = [s] { s->snapshotPreviousValues(); };
+    hooks.getCompareSlot = [s] (int slot) { return s->getCompareSlot (slot); };
+    hooks.storeCompareSlot = [s] (int slot, const juce::ValueTree& state) { s->storeCompareSlot (slot, state); };
+    hooks.getActiveCompareSlot = [s] { return s->getActiveCompareSlot(); };
+    hooks.setActiveCompareSlot = [s] (int slot) { s->setActiveCompareSlot (slot); };
+    hooks.watchChangeGestures = [this] (ChangeGestureRelay::Receiver receiver) { gestureRelay.setReceiver (std::move (receiver)); };
+    hooks.getStateRestoreRevision = [s] { return s->getStateRestoreRevision(); };
     return hooks;
 }
 

@@ -7,6 +7,7 @@
 #include "OversamplerBank.h"
 #include "ParameterLayout.h"
 #include "ProtectiveFade.h"
+#include "ChangeGestureRelay.h"
 #include "SessionMemory.h"
 #include "StartupLimiter.h"
 #include "TransitionMachine.h"
@@ -204,6 +205,7 @@ private:
 
     Metering metering;
     SessionMemory session { parameters };
+    ChangeGestureRelay gestureRelay;
     MasterSwitchInterlock interlock { parameters };
     std::shared_ptr<gui::SkinCache> skinCache;
     int currentProgram = 0;

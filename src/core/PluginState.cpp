@@ -57,6 +57,7 @@ juce::ValueTree readBlock (const void* data, int sizeInBytes)
 
     keepLastChildOfType (tree, "OrvanePreviousValues");
     keepLastChildOfType (tree, "Favourites");
+    keepLastChildOfType (tree, "CompareSlots");
     presets::sanitiseValues (tree);
     return tree;
 }

@@ -22,6 +22,8 @@ namespace
     const juce::Identifier indexId { "index" };
     const juce::Identifier occupiedId { "occupied" };
     const juce::Identifier nameId { "name" };
+    const juce::Identifier compareType { "CompareSlots" };
+    const juce::Identifier activeId { "active" };
 
     bool isSkinName (const juce::String& name) { return name == "nevy" || name == "amok"; }
 } // namespace
@@ -106,6 +108,31 @@ void SessionMemory::clearFavouriteSlot (int index)
         return;
     const std::lock_guard<std::mutex> lock (favouritesLock);
     slots[static_cast<size_t> (index - 1)] = {};
+}
+
+//============================================================================== A/B compare
+
+juce::ValueTree SessionMemory::getCompareSlot (int slot) const
+{
+    if (! isCompareSlot (slot))
+        return {};
+    const std::lock_guard<std::mutex> lock (compareLock);
+    return compareSlots[static_cast<size_t> (slot)];
+}
+
+void SessionMemory::storeCompareSlot (int slot, const juce::ValueTree& state)
+{
+    if (! isCompareSlot (slot))
+        return;
+    auto tree = slotTreeFrom (state);
+    const std::lock_guard<std::mutex> lock (compareLock);
+    compareSlots[static_cast<size_t> (slot)] = tree;
+}
+
+void SessionMemory::setActiveCompareSlot (int slot) noexcept
+{
+    if (isCompareSlot (slot))
+        activeCompareSlot.store (slot);
 }
 
 //============================================================================== previous values
@@ -210,6 +237,22 @@ void SessionMemory::writeTo (juce::ValueTree& state) const
         }
     }
     state.appendChild (favourites, nullptr);
+
+    juce::ValueTree compare (compareType);
+    compare.setProperty (activeId, getActiveCompareSlot(), nullptr);
+    {
+        const std::lock_guard<std::mutex> lock (compareLock);
+        for (int i = 0; i < kNumCompareSlots; ++i)
+        {
+            const auto& tree = compareSlots[static_cast<size_t> (i)];
+            juce::ValueTree entry (slotType);
+            entry.setProperty (indexId, i, nullptr);
+            if (tree.isValid())
+                entry.appendChild (tree.createCopy(), nullptr);
+            compare.appendChild (entry, nullptr);
+        }
+    }
+    state.appendChild (compare, nullptr);
 }
 
 void SessionMemory::restoreEditorState (const juce::ValueTree& state)
@@ -274,7 +317,25 @@ void SessionMemory::restoreValuesAndFavourites (const juce::ValueTree& state)
         slot.occupied = slot.state.isValid();
     }
 
-    const std::lock_guard<std::mutex> lock (favouritesLock);
-    slots = std::move (restored);
+    {
+        const std::lock_guard<std::mutex> lock (favouritesLock);
+        slots = std::move (restored);
+    }
+
+    std::array<juce::ValueTree, kNumCompareSlots> restoredCompare;
+    const auto compare = state.getChildWithName (compareType);
+    for (const auto& entry : compare)
+    {
+        const int slot = static_cast<int> (entry.getProperty (indexId, -1));
+        if (isCompareSlot (slot) && entry.getNumChildren() > 0)
+            restoredCompare[static_cast<size_t> (slot)] = slotTreeFrom (entry.getChild (0));
+    }
+    const int active = static_cast<int> (compare.getProperty (activeId, 0));
+    activeCompareSlot.store (isCompareSlot (active) ? active : 0);
+    {
+        const std::lock_guard<std::mutex> lock (compareLock);
+        compareSlots = std::move (restoredCompare);
+    }
+    restoreRevision.fetch_add (1);
 }
 } // namespace orvane

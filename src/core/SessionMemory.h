@@ -19,6 +19,7 @@ class SessionMemory
 {
 public:
     static constexpr int kNumFavouriteSlots = 5;
+    static constexpr int kNumCompareSlots = 2;
     static constexpr int kMinimumRestoredWidth = 300;
     static constexpr int kMaximumRestoredWidth = 4000;
 
@@ -31,6 +32,8 @@ public:
     int getEditorWidth() const noexcept { return editorWidth.load(); }
     void setEditorWidth (int width) noexcept { editorWidth.store (width); }
     unsigned int getEditorWidthRevision() const noexcept { return widthRevision.load(); }
+    // Moves with every state restore.
+    unsigned int getStateRestoreRevision() const noexcept { return restoreRevision.load(); }
 
     juce::String getLastPresetName() const;
     void setLastPresetName (const juce::String& name);
@@ -46,6 +49,14 @@ public:
     void storeFavouriteSlot (int index, const juce::String& name, const juce::ValueTree& state);
     void clearFavouriteSlot (int index);
 
+    // A/B compare: slot 0 (A) or 1 (B). A stored slot holds a state tree without the
+    // session children, like a favourite; anything else empties it. Other indices give
+    // an invalid tree or do nothing.
+    juce::ValueTree getCompareSlot (int slot) const;
+    void storeCompareSlot (int slot, const juce::ValueTree& state);
+    int getActiveCompareSlot() const noexcept { return activeCompareSlot.load(); }
+    void setActiveCompareSlot (int slot) noexcept;
+
     // The map entry, else the parameter's current plain value, else 0.
     float getPreviousValue (const juce::String& parameterId) const;
     void setPreviousValue (const juce::String& parameterId, float value);
@@ -55,12 +66,14 @@ public:
     // Both maps from every parameter's current plain value.
     void snapshotPreviousValues();
 
-    // Saving: the attributes and the "OrvanePreviousValues" and "Favourites" children.
+    // Saving: the attributes and the "OrvanePreviousValues", "Favourites" and
+    // "CompareSlots" children.
     void writeTo (juce::ValueTree& state) const;
 
     // Restoring, before the parameters are replaced: skin, width, preset information.
     void restoreEditorState (const juce::ValueTree& state);
-    // Restoring, after the parameters are replaced: previous values and favourites.
+    // Restoring, after the parameters are replaced: previous values, favourites and the
+    // compare slots (a state without them leaves A active and both slots empty).
     void restoreValuesAndFavourites (const juce::ValueTree& state);
 
 private:
@@ -78,6 +91,7 @@ private:
     void fillWithCurrentValues (ValueMap& map) const;
     static juce::ValueTree slotTreeFrom (const juce::ValueTree& state);
     static bool isValidSlot (int index) noexcept { return index >= 1 && index <= kNumFavouriteSlots; }
+    static bool isCompareSlot (int slot) noexcept { return slot >= 0 && slot < kNumCompareSlots; }
 
     juce::AudioProcessorValueTreeState& parameters;
 
@@ -86,6 +100,7 @@ private:
 
     std::atomic<int> editorWidth { 0 };
     std::atomic<unsigned int> widthRevision { 0 };
+    std::atomic<unsigned int> restoreRevision { 0 };
 
     mutable std::mutex presetLock;
     juce::String lastPresetName, lastPresetSource;
@@ -93,6 +108,10 @@ private:
 
     mutable std::mutex favouritesLock;
     std::array<Slot, kNumFavouriteSlots> slots;
+
+    mutable std::mutex compareLock;
+    std::array<juce::ValueTree, kNumCompareSlots> compareSlots;
+    std::atomic<int> activeCompareSlot { 0 };
 
     mutable std::mutex valuesLock;
     ValueMap previous, committed;

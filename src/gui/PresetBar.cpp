@@ -9,6 +9,7 @@
 #include "presets/PresetTrees.h"
 
 #include <cmath>
+#include <numeric>
 
 namespace orvane::gui
 {
@@ -83,16 +84,43 @@ namespace
         const char* offText;
         juce::uint32 onColour;
         juce::uint32 offColour;
+        const char* onTitle;
+        const char* offTitle;
     };
 
-    const PillEntry kNoisePill { "output-noise-enabled", "NOISE ON", "NOISE OFF", 0xFFE7B04D, 0xFF2E3138 };
+    const PillEntry kNoisePill { "output-noise-enabled", "NOISE ON", "NOISE OFF", 0xFFE7B04D, 0xFF2E3138,
+                                 "Noise on", "Noise off" };
     const PillEntry kLinkPills[] = {
-        { "subcomp-link", "SUB COMP", "SUB COMP", 0xFF3C6BA0, 0xFF2E3138 },
-        { "hfcomp-link", "HF COMP", "HF COMP", 0xFF3C6BA0, 0xFF2E3138 },
-        { "hfsoftclip-link", "HF SOFTCLIP", "HF SOFTCLIP", 0xFF3C6BA0, 0xFF2E3138 },
-        { "compressor-link", "COMP", "COMP", 0xFF3C6BA0, 0xFF2E3138 },
+        { "subcomp-link", "SUB COMP", "SUB COMP", 0xFF3C6BA0, 0xFF2E3138, "Sub compressor stereo link on",
+          "Sub compressor stereo link off" },
+        { "hfcomp-link", "HF COMP", "HF COMP", 0xFF3C6BA0, 0xFF2E3138, "HF compressor stereo link on",
+          "HF compressor stereo link off" },
+        { "hfsoftclip-link", "HF SOFTCLIP", "HF SOFTCLIP", 0xFF3C6BA0, 0xFF2E3138, "HF soft clipper stereo link on",
+          "HF soft clipper stereo link off" },
+        { "compressor-link", "COMP", "COMP", 0xFF3C6BA0, 0xFF2E3138, "Main compressor stereo link on",
+          "Main compressor stereo link off" },
     };
-    const PillEntry kMainsPill { "output-mains-60hz", "MAINS: 60HZ", "MAINS: 50HZ", 0xFFE7B04D, 0xFF3C6BA0 };
+    const PillEntry kMainsPill { "output-mains-60hz", "MAINS: 60HZ", "MAINS: 50HZ", 0xFFE7B04D, 0xFF3C6BA0,
+                                 "Mains 60 Hz", "Mains 50 Hz" };
+
+    // Sets a parameter as one complete gesture, as a host expects from a click.
+    void setAsGesture (juce::RangedAudioParameter& parameter, float normalised)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (normalised);
+        parameter.endChangeGesture();
+    }
+
+    juce::String compareSlotName (int slot) { return slot == 0 ? "A" : "B"; }
+
+    // The outline of a focused control, drawn over its own picture.
+    void drawFocusRing (juce::Graphics& g, juce::Component& component)
+    {
+        if (! component.hasKeyboardFocus (false))
+            return;
+        g.setColour (juce::Colour (0xFF6C9CDC));
+        g.drawRoundedRectangle (component.getLocalBounds().toFloat().reduced (1.0f), 3.0f, 1.5f);
+    }
 
     const juce::uint32 kTerminationColours[] = { 0xFFE7B04D, 0xFF3C6BA0, 0xFF2E3138 };
 } // namespace
@@ -102,6 +130,35 @@ PresetBar::NamePanel::NamePanel (PresetBar& owner) : bar (owner)
 {
     setComponentID ("name");
     setRepaintsOnMouseActivity (true);
+    setWantsKeyboardFocus (true);
+    setHelpText ("Click or press Return for the preset menu; double-click or press F2 to rename");
+}
+
+bool PresetBar::NamePanel::keyPressed (const juce::KeyPress& key)
+{
+    if (bar.renaming)
+        return false;
+    if (key == juce::KeyPress::returnKey || key == juce::KeyPress::spaceKey || key == juce::KeyPress::downKey)
+    {
+        bar.statusMessage.clear();
+        bar.showPresetPopup();
+        return true;
+    }
+    if (key == juce::KeyPress::F2Key)
+    {
+        bar.beginInlineRename();
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PresetBar::NamePanel::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::button,
+        juce::AccessibilityActions()
+            .addAction (juce::AccessibilityActionType::press, [this] { bar.showPresetPopup(); })
+            .addAction (juce::AccessibilityActionType::showMenu, [this] { bar.showPresetPopup(); }));
 }
 
 void PresetBar::NamePanel::paint (juce::Graphics& g)
@@ -121,6 +178,7 @@ void PresetBar::NamePanel::paint (juce::Graphics& g)
     g.setFont (uiFont (static_cast<float> (juce::jmax (1, r (15.0 * bar.scale)))));
     g.drawFittedText (failed ? bar.statusMessage : bar.displayedPresetName(), getLocalBounds().reduced (8, 0),
                       juce::Justification::centredLeft, 1);
+    drawFocusRing (g, *this);
 }
 
 void PresetBar::NamePanel::mouseDown (const juce::MouseEvent&)
@@ -197,6 +255,7 @@ void PresetBar::HeartButton::paintButton (juce::Graphics& g, bool highlighted, b
         g.setColour (juce::Colour (0xFF9B9EA3));
         g.strokePath (heart, juce::PathStrokeType (1.6f));
     }
+    drawFocusRing (g, *this);
 }
 
 //==============================================================================
@@ -236,14 +295,64 @@ void PresetBar::SlotButton::paintButton (juce::Graphics& g, bool highlighted, bo
     g.setColour (juce::Colour (view.occupied ? 0xFFD8DBE0 : 0xFF7A7D82));
     g.setFont (uiFont (static_cast<float> (fontHeight)));
     g.drawFittedText (juce::String (slot), getLocalBounds(), juce::Justification::centred, 1);
+    drawFocusRing (g, *this);
+}
+
+void PresetBar::SlotButton::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+    {
+        bar.showSlotMenu (slot);
+        return;
+    }
+    juce::Button::mouseDown (e);
+}
+
+void PresetBar::SlotButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        return;
+    juce::Button::mouseUp (e);
+}
+
+bool PresetBar::SlotButton::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::deleteKey || key == juce::KeyPress::backspaceKey
+        || key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        bar.showSlotMenu (slot);
+        return true;
+    }
+    return juce::Button::keyPressed (key);
 }
 
 //==============================================================================
-PresetBar::PillToggle::PillToggle (const juce::String& on, const juce::String& off, juce::Colour onC, juce::Colour offC,
-                                   bool two)
-    : juce::Button (on), onText (on), offText (off), onColour (onC), offColour (offC), twoColour (two)
+PresetBar::PillToggle::PillToggle (juce::RangedAudioParameter* p, const juce::String& on, const juce::String& off,
+                                   juce::Colour onC, juce::Colour offC, bool two, const juce::String& onT,
+                                   const juce::String& offT)
+    : juce::Button (on), parameter (p), onText (on), offText (off), onColour (onC), offColour (offC), twoColour (two),
+      onTitle (onT), offTitle (offT)
 {
-    setClickingTogglesState (true);
+    // Toggleable for screen readers; the click sets the parameter, not the button.
+    setToggleable (true);
+    refresh();
+}
+
+void PresetBar::PillToggle::clicked()
+{
+    if (parameter == nullptr)
+        return;
+    const auto on = ! getToggleState();
+    setAsGesture (*parameter, on ? 1.0f : 0.0f);
+    refresh();
+}
+
+void PresetBar::PillToggle::refresh()
+{
+    const auto on = parameter != nullptr && parameter->getValue() >= 0.5f;
+    if (on != getToggleState())
+        setToggleState (on, juce::dontSendNotification);
+    PresetBar::setTitleAndTooltip (*this, titleFor (on));
 }
 
 void PresetBar::PillToggle::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -272,42 +381,35 @@ void PresetBar::PillToggle::paintButton (juce::Graphics& g, bool highlighted, bo
     }
 
     drawPill (g, getLocalBounds().toFloat(), fill, outline, ink, on ? onText : offText, highlighted || down);
+    drawFocusRing (g, *this);
 }
 
 //==============================================================================
-PresetBar::ChoicePill::ChoicePill (juce::AudioProcessorValueTreeState& s, const juce::String& id)
-    : juce::Button ("OHM"), state (s), parameterId (id)
+PresetBar::ChoicePill::ChoicePill (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+    : juce::Button ("OHM")
 {
     setComponentID (id);
     parameter = dynamic_cast<juce::AudioParameterChoice*> (state.getParameter (id));
-    if (parameter != nullptr)
-    {
-        choiceIndex.store (juce::roundToInt (state.getRawParameterValue (id)->load()));
-        state.addParameterListener (id, this);
-    }
+    refresh();
 }
 
-PresetBar::ChoicePill::~ChoicePill()
+int PresetBar::ChoicePill::getChoiceIndex() const noexcept
 {
-    if (parameter != nullptr)
-        state.removeParameterListener (parameterId, this);
+    return parameter != nullptr ? parameter->getIndex() : 0;
 }
 
-void PresetBar::ChoicePill::parameterChanged (const juce::String&, float newValue)
+void PresetBar::ChoicePill::refresh()
 {
-    // Host automation calls this on the audio thread: there only note the change, the
-    // bar's timer repaints.
-    choiceIndex.store (juce::roundToInt (newValue));
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        repaint();
-    else
-        repaintPending.store (true);
-}
-
-void PresetBar::ChoicePill::refreshIfChanged()
-{
-    if (repaintPending.exchange (false))
-        repaint();
+    const auto index = getChoiceIndex();
+    if (index == shownIndex)
+        return;
+    shownIndex = index;
+    juce::String choice;
+    if (parameter != nullptr && juce::isPositiveAndBelow (index, parameter->choices.size()))
+        choice = parameter->choices[index];
+    PresetBar::setTitleAndTooltip (*this, "Output termination " + (choice == "OPEN" ? juce::String ("open")
+                                                                                      : choice + " ohm"));
+    repaint();
 }
 
 void PresetBar::ChoicePill::clicked()
@@ -315,15 +417,14 @@ void PresetBar::ChoicePill::clicked()
     if (parameter == nullptr || parameter->choices.size() < 2)
         return;
     const auto count = parameter->choices.size();
-    const auto next = (juce::jlimit (0, count - 1, choiceIndex.load()) + 1) % count;
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (next)));
-    parameter->endChangeGesture();
+    const auto next = (juce::jlimit (0, count - 1, getChoiceIndex()) + 1) % count;
+    setAsGesture (*parameter, parameter->convertTo0to1 (static_cast<float> (next)));
+    refresh();
 }
 
 void PresetBar::ChoicePill::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto index = choiceIndex.load();
+    const auto index = getChoiceIndex();
     const auto inRange = index >= 0 && index < static_cast<int> (std::size (kTerminationColours));
     const auto colour = juce::Colour (inRange ? kTerminationColours[index] : 0xFFE7B04D);
 
@@ -337,6 +438,158 @@ void PresetBar::ChoicePill::paintButton (juce::Graphics& g, bool highlighted, bo
     else
         drawPill (g, getLocalBounds().toFloat(), colour.withMultipliedAlpha (0.85f), colour,
                   textOn (colour.withMultipliedAlpha (0.85f)), "OHM: " + choiceName, highlighted || down);
+    drawFocusRing (g, *this);
+}
+
+//==============================================================================
+juce::Font PresetBar::TextButtonLook::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    auto height = r (0.5 * buttonHeight);
+    if (height < 10)
+        height = 9;
+    return uiFont (static_cast<float> (juce::jmin (height, 16)));
+}
+
+void PresetBar::TextButtonLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
+{
+    g.setFont (getTextButtonFont (button, button.getHeight()));
+    const auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                                   : juce::TextButton::textColourOffId);
+    g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.drawFittedText (button.getButtonText(), button.getLocalBounds().reduced (3, 0), juce::Justification::centred, 1, 0.75f);
+    drawFocusRing (g, button);
+}
+
+//==============================================================================
+PresetBar::LinkMenuPill::LinkMenuPill (PresetBar& owner) : juce::Button ("LINK"), bar (owner)
+{
+    setComponentID ("linkMenu");
+}
+
+int PresetBar::LinkMenuPill::linksOn() const
+{
+    int on = 0;
+    for (const auto& pill : bar.linkPills)
+        if (pill != nullptr && pill->getToggleState())
+            ++on;
+    return on;
+}
+
+void PresetBar::LinkMenuPill::refresh()
+{
+    const auto on = linksOn();
+    if (on == shownCount)
+        return;
+    shownCount = on;
+    PresetBar::setTitleAndTooltip (*this, "Stereo links: " + juce::String (on) + " of 4 on");
+    repaint();
+}
+
+void PresetBar::LinkMenuPill::clicked()
+{
+    bar.showLinkMenu();
+}
+
+void PresetBar::LinkMenuPill::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto on = linksOn();
+    const auto label = "LINK " + juce::String (on) + "/4";
+    if (on == 0)
+        drawPill (g, getLocalBounds().toFloat(), kPillOffColour, kOutlineColour, kDimText, label, highlighted || down);
+    else
+        drawPill (g, getLocalBounds().toFloat(), kBlue.withMultipliedAlpha (0.85f), kBlue,
+                  textOn (kBlue.withMultipliedAlpha (0.85f)), label, highlighted || down);
+    drawFocusRing (g, *this);
+}
+
+//==============================================================================
+PresetBar::GlyphButton::GlyphButton (const juce::String& componentId, Glyph g, const juce::String& t)
+    : juce::Button (t.isNotEmpty() ? t : componentId), glyph (g), text (t)
+{
+    setComponentID (componentId);
+}
+
+void PresetBar::GlyphButton::setLit (bool shouldBeLit)
+{
+    if (lit == shouldBeLit)
+        return;
+    lit = shouldBeLit;
+    repaint();
+}
+
+void PresetBar::GlyphButton::setCopyDirection (bool aToB)
+{
+    if (copyAToB == aToB)
+        return;
+    copyAToB = aToB;
+    repaint();
+}
+
+void PresetBar::GlyphButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto box = getLocalBounds().toFloat().reduced (2.0f);
+    auto fill = lit ? kAmber.withMultipliedAlpha (0.85f) : kButtonColour;
+    if ((highlighted || down) && isEnabled())
+        fill = lit ? fill.brighter (0.1f) : kButtonOnColour;
+    g.setColour (fill);
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (lit ? kAmber : kOutlineColour);
+    g.drawRoundedRectangle (box, 3.0f, 1.0f);
+
+    const auto ink = ! isEnabled() ? kDimText.withAlpha (0.6f) : lit ? textOn (fill) : kButtonTextColour;
+    g.setColour (ink);
+
+    const auto side = juce::jmin (box.getWidth(), box.getHeight());
+    auto fontHeight = r (0.55 * getHeight());
+    if (fontHeight < 10)
+        fontHeight = 9;
+
+    if (glyph == Glyph::text)
+    {
+        g.setFont (uiFont (static_cast<float> (fontHeight)));
+        g.drawFittedText (text, getLocalBounds(), juce::Justification::centred, 1);
+    }
+    else if (glyph == Glyph::copy)
+    {
+        // "A>B" with a drawn arrow between the letters.
+        const auto letters = copyAToB ? std::pair<const char*, const char*> ("A", "B") : std::pair<const char*, const char*> ("B", "A");
+        auto area = box.reduced (2.0f, 0.0f);
+        const auto third = area.getWidth() / 3.0f;
+        g.setFont (uiFont (static_cast<float> (juce::jmax (8, fontHeight - 1))));
+        g.drawText (letters.first, area.removeFromLeft (third), juce::Justification::centred, false);
+        const auto arrowArea = area.removeFromLeft (third).reduced (0.0f, area.getHeight() * 0.3f);
+        g.drawText (letters.second, area, juce::Justification::centred, false);
+        juce::Path arrow;
+        arrow.addArrow ({ arrowArea.getX(), arrowArea.getCentreY(), arrowArea.getRight(), arrowArea.getCentreY() }, 1.2f,
+                        juce::jmax (3.0f, arrowArea.getHeight() * 0.8f), juce::jmax (2.0f, arrowArea.getWidth() * 0.4f));
+        g.fillPath (arrow);
+    }
+    else
+    {
+        // A curved arrow turning back (undo) or forward (redo).
+        const auto glyphArea = box.withSizeKeepingCentre (side, side).reduced (side * 0.22f);
+        const auto mirrored = glyph == Glyph::redo;
+        juce::Path curve;
+        const auto cx = glyphArea.getCentreX(), cy = glyphArea.getCentreY() + glyphArea.getHeight() * 0.1f;
+        const auto radius = glyphArea.getWidth() * 0.42f;
+        curve.addCentredArc (cx, cy, radius, radius, 0.0f, -juce::MathConstants<float>::halfPi * 1.1f,
+                             juce::MathConstants<float>::halfPi * 0.9f, true);
+        const auto stroke = juce::jmax (1.2f, side * 0.09f);
+        // The head at the arc's start, pointing down and back.
+        const auto start = curve.getPointAlongPath (0.0f);
+        const auto head = juce::jmax (2.5f, side * 0.2f);
+        juce::Path tip;
+        tip.addTriangle (start.x - head, start.y - head * 0.2f, start.x + head, start.y - head * 0.2f, start.x, start.y + head);
+        if (mirrored)
+        {
+            const auto flip = juce::AffineTransform::scale (-1.0f, 1.0f, cx, cy);
+            curve.applyTransform (flip);
+            tip.applyTransform (flip);
+        }
+        g.strokePath (curve, juce::PathStrokeType (stroke));
+        g.fillPath (tip);
+    }
+    drawFocusRing (g, *this);
 }
 
 //==============================================================================
@@ -459,6 +712,21 @@ PresetBar::DeleteConfirmPopup::DeleteConfirmPopup (const juce::File& f, float sc
     }
     yesButton.onClick = [this] { if (onYes) onYes(); };
     noButton.onClick = [this] { if (onNo) onNo(); };
+    yesButton.setTitle ("Yes, remove the preset");
+    noButton.setTitle ("No, keep the preset");
+    setTitle ("Remove this user preset?");
+    setWantsKeyboardFocus (true);
+}
+
+bool PresetBar::DeleteConfirmPopup::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        if (onNo)
+            onNo();
+        return true;
+    }
+    return false;
 }
 
 void PresetBar::DeleteConfirmPopup::paint (juce::Graphics& g)
@@ -493,9 +761,11 @@ void PresetBar::DeleteConfirmPopup::resized()
 
 //==============================================================================
 PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, PresetBarHooks h)
-    : state (s), hooks (std::move (h)), terminationPill (s, "output-termination"),
-      userFolder (presets::userPresetFolder())
+    : state (s), hooks (std::move (h)), history (s.processor), terminationPill (s, "output-termination"),
+      catalogue (presets::userPresetFolder()), userFolder (presets::userPresetFolder())
 {
+    setTitle ("Preset bar");
+    setFocusContainerType (FocusContainerType::focusContainer);
     addAndMakeVisible (namePanel);
 
     saveButton.setComponentID ("save");
@@ -504,11 +774,23 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, PresetBarHooks h)
     for (auto* button : { &saveButton, &saveAsButton, &loadButton })
     {
         styleTextButton (*button);
+        button->setLookAndFeel (&textButtonLook);
         addAndMakeVisible (*button);
     }
     saveButton.onClick = [this] { handleSavePressed(); };
     saveAsButton.onClick = [this] { handleSaveAsPressed(); };
     loadButton.onClick = [this] { handleLoadPressed(); };
+    setTitleAndTooltip (saveButton, "Save preset");
+    setTitleAndTooltip (saveAsButton, "Save preset as");
+    setTitleAndTooltip (loadButton, "Load preset from file");
+
+    undoButton.onClick = [this] { undo(); };
+    redoButton.onClick = [this] { redo(); };
+    compareAButton.onClick = [this] { selectCompareSlot (0); };
+    compareBButton.onClick = [this] { selectCompareSlot (1); };
+    compareCopyButton.onClick = [this] { copyToOtherCompareSlot(); };
+    for (auto* button : { &undoButton, &redoButton, &compareAButton, &compareBButton, &compareCopyButton })
+        addAndMakeVisible (*button);
 
     heartButton.onClick = [this]
     {
@@ -539,30 +821,40 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, PresetBarHooks h)
         addAndMakeVisible (button);
     }
 
-    const auto makePill = [this] (const PillEntry& entry, bool twoColour, std::unique_ptr<PillToggle>& pill,
-                                  std::unique_ptr<juce::ButtonParameterAttachment>& attachment)
+    const auto makePill = [this] (const PillEntry& entry, bool twoColour, std::unique_ptr<PillToggle>& pill)
     {
-        pill = std::make_unique<PillToggle> (entry.onText, entry.offText, juce::Colour (entry.onColour),
-                                             juce::Colour (entry.offColour), twoColour);
+        pill = std::make_unique<PillToggle> (state.getParameter (entry.parameterId), entry.onText, entry.offText,
+                                             juce::Colour (entry.onColour), juce::Colour (entry.offColour), twoColour,
+                                             entry.onTitle, entry.offTitle);
         pill->setComponentID (entry.parameterId);
-        if (auto* parameter = state.getParameter (entry.parameterId))
-            attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, *pill);
         addAndMakeVisible (*pill);
     };
 
-    makePill (kNoisePill, false, noisePill, noiseAttachment);
+    makePill (kNoisePill, false, noisePill);
     for (size_t i = 0; i < linkPills.size(); ++i)
-        makePill (kLinkPills[i], false, linkPills[i], linkAttachments[i]);
-    makePill (kMainsPill, true, mainsPill, mainsAttachment);
+        makePill (kLinkPills[i], false, linkPills[i]);
+    makePill (kMainsPill, true, mainsPill);
     addAndMakeVisible (terminationPill);
+    addChildComponent (linkMenuPill);
 
     linkLabel.setComponentID ("linkLabel");
     linkLabel.setColour (juce::Label::textColourId, kLabelColour);
     linkLabel.setJustificationType (juce::Justification::centredRight);
     linkLabel.setInterceptsMouseClicks (false, false);
+    linkLabel.setAccessible (false);
     addAndMakeVisible (linkLabel);
 
+    if (hooks.watchChangeGestures)
+        hooks.watchChangeGestures ([safeThis = juce::Component::SafePointer<PresetBar> (this)] (int index, bool starting)
+        {
+            if (safeThis != nullptr)
+                safeThis->history.gestureChanged (index, starting);
+        });
+
     shownModified = hooks.isPresetModified && hooks.isPresetModified();
+    if (hooks.getStateRestoreRevision)
+        restoreRevision = hooks.getStateRestoreRevision();
+    refreshControlStates();
     setInterceptsMouseClicks (true, true);
     startTimerHz (30);
 }
@@ -570,13 +862,19 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, PresetBarHooks h)
 PresetBar::~PresetBar()
 {
     stopTimer();
+    if (hooks.watchChangeGestures)
+        hooks.watchChangeGestures ({});
     if (listenedTopLevel != nullptr)
         listenedTopLevel->removeMouseListener (this);
+    if (shortcutTopLevel != nullptr)
+        shortcutTopLevel->removeKeyListener (&shortcutKeys);
 
     // The dialogs and menus outlive nothing of ours: their callbacks hold safe pointers,
     // and the windows themselves are closed here.
     if (saveAsWindow != nullptr)
         saveAsWindow->exitModalState (0);
+    if (replaceWindow != nullptr)
+        replaceWindow->exitModalState (0);
     if (deleteConfirmation != nullptr)
     {
         deleteConfirmation->exitModalState (0);
@@ -584,6 +882,21 @@ PresetBar::~PresetBar()
     }
     renameEditor.reset();
     fileChooser.reset();
+}
+
+void PresetBar::setUserPresetFolder (const juce::File& folder)
+{
+    userFolder = folder;
+    catalogue.setFolder (folder);
+}
+
+void PresetBar::setTitleAndTooltip (juce::Component& component, const juce::String& title)
+{
+    if (component.getTitle() != title)
+        component.setTitle (title);
+    if (auto* tooltipClient = dynamic_cast<juce::SettableTooltipClient*> (&component))
+        if (tooltipClient->getTooltip() != title)
+            tooltipClient->setTooltip (title);
 }
 
 //==============================================================================
@@ -633,11 +946,16 @@ void PresetBar::resized()
     const auto nameWidth = juce::jmax (6 * c, r (160.0 * s));
     const auto saveWidth = juce::jmax (c, r (52.0 * s));
     const auto saveAsWidth = juce::jmax (c, r (60.0 * s));
+    const auto copyWidth = juce::jmax (c, r (44.0 * s));
     const auto labelWidth = juce::jmax (2 * c, r (64.0 * s));
     const auto linkWidth = juce::jmax (c, r (72.0 * s));
     const auto wideWidth = juce::jmax (c, r (92.0 * s));
     const auto noiseWidth = juce::jmax (c, r (80.0 * s));
     const auto terminationWidth = juce::jmax (c, r (84.0 * s));
+    const auto foldedLinkWidth = juce::jmax (c, r (64.0 * s));
+    // The name field gives up width down to this before the link pills fold or anything
+    // else is squeezed.
+    const auto nameMinimum = juce::jmin (nameWidth, juce::jmax (4 * c, r (96.0 * s)));
 
     struct Placement
     {
@@ -645,29 +963,76 @@ void PresetBar::resized()
         int width;
         int gapBefore;
     };
-    std::vector<Placement> row {
-        { &namePanel, nameWidth, 0 },
-        { &saveButton, saveWidth, nameGap },
-        { &saveAsButton, saveAsWidth, smallGap },
-        { &loadButton, saveWidth, smallGap },
-        { &heartButton, c, wideGap },
+
+    const auto buildRow = [&] (bool folded)
+    {
+        std::vector<Placement> row {
+            { &namePanel, nameWidth, 0 },
+            { &saveButton, saveWidth, nameGap },
+            { &saveAsButton, saveAsWidth, smallGap },
+            { &loadButton, saveWidth, smallGap },
+            { &undoButton, c, wideGap },
+            { &redoButton, c, smallGap },
+            { &compareAButton, c, wideGap },
+            { &compareBButton, c, smallGap },
+            { &compareCopyButton, copyWidth, smallGap },
+            { &heartButton, c, wideGap },
+        };
+        for (size_t i = 0; i < slotButtons.size(); ++i)
+            row.push_back ({ slotButtons[i].get(), c, smallGap });
+        if (folded)
+        {
+            row.push_back ({ &linkMenuPill, foldedLinkWidth, wideGap });
+        }
+        else
+        {
+            row.push_back ({ &linkLabel, labelWidth, wideGap });
+            row.push_back ({ linkPills[0].get(), linkWidth, smallGap });
+            row.push_back ({ linkPills[1].get(), linkWidth, smallGap });
+            row.push_back ({ linkPills[2].get(), wideWidth, smallGap });
+            row.push_back ({ linkPills[3].get(), linkWidth, smallGap });
+        }
+        row.push_back ({ noisePill.get(), noiseWidth, extraGap });
+        row.push_back ({ mainsPill.get(), wideWidth, extraGap });
+        row.push_back ({ &terminationPill, terminationWidth, smallGap });
+        return row;
     };
-    for (size_t i = 0; i < slotButtons.size(); ++i)
-        row.push_back ({ slotButtons[i].get(), c, smallGap });
-    row.push_back ({ &linkLabel, labelWidth, wideGap });
-    row.push_back ({ linkPills[0].get(), linkWidth, smallGap });
-    row.push_back ({ linkPills[1].get(), linkWidth, smallGap });
-    row.push_back ({ linkPills[2].get(), wideWidth, smallGap });
-    row.push_back ({ linkPills[3].get(), linkWidth, smallGap });
-    row.push_back ({ noisePill.get(), noiseWidth, extraGap });
-    row.push_back ({ mainsPill.get(), wideWidth, extraGap });
-    row.push_back ({ &terminationPill, terminationWidth, smallGap });
 
-    int rowWidth = 0;
-    for (const auto& p : row)
-        rowWidth += p.gapBefore + p.width;
+    const auto widthOf = [] (const std::vector<Placement>& row)
+    {
+        return std::accumulate (row.begin(), row.end(), 0, [] (int sum, const Placement& p) { return sum + p.gapBefore + p.width; });
+    };
 
-    auto x = margin + juce::jmax (0, (juce::jmax (getWidth() - 2 * margin, 0) - rowWidth) / 2);
+    const auto available = juce::jmax (getWidth() - 2 * margin, 0);
+    linkFolded = widthOf (buildRow (false)) - (nameWidth - nameMinimum) > available;
+    auto row = buildRow (linkFolded);
+    auto rowWidth = widthOf (row);
+
+    if (rowWidth > available)
+    {
+        // Still too wide: the name field gives up width first ...
+        const auto fromName = juce::jmin (rowWidth - available, nameWidth - nameMinimum);
+        row.front().width -= fromName;
+        rowWidth -= fromName;
+    }
+    if (rowWidth > available && rowWidth > 0)
+    {
+        // ... then everything shrinks in proportion, so nothing overlaps or leaves the bar.
+        const auto factor = static_cast<double> (available) / rowWidth;
+        for (auto& p : row)
+        {
+            p.width = static_cast<int> (std::floor (p.width * factor));
+            p.gapBefore = static_cast<int> (std::floor (p.gapBefore * factor));
+        }
+        rowWidth = widthOf (row);
+    }
+
+    linkLabel.setVisible (! linkFolded);
+    for (auto& pill : linkPills)
+        pill->setVisible (! linkFolded);
+    linkMenuPill.setVisible (linkFolded);
+
+    auto x = margin + juce::jmax (0, (available - rowWidth) / 2);
     for (const auto& p : row)
     {
         x += p.gapBefore;
@@ -705,6 +1070,44 @@ void PresetBar::mouseDown (const juce::MouseEvent& e)
     exitStoreMode();
 }
 
+void PresetBar::parentHierarchyChanged()
+{
+    // The shortcuts work wherever the focus is in the window, so they listen on the
+    // top-level component rather than on the bar.
+    auto* top = getTopLevelComponent();
+    if (top == this)
+        top = nullptr;
+    if (top == shortcutTopLevel.getComponent())
+        return;
+    if (shortcutTopLevel != nullptr)
+        shortcutTopLevel->removeKeyListener (&shortcutKeys);
+    shortcutTopLevel = top;
+    if (top != nullptr)
+        top->addKeyListener (&shortcutKeys);
+}
+
+bool PresetBar::handleShortcut (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    if (key == juce::KeyPress ('z', command, 0))
+    {
+        undo();
+        return true;
+    }
+    if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
+    {
+        redo();
+        return true;
+    }
+    if (key == juce::KeyPress::escapeKey && storeMode)
+    {
+        exitStoreMode();
+        return true;
+    }
+    return false;
+}
+
 void PresetBar::timerCallback()
 {
     const auto modified = hooks.isPresetModified && hooks.isPresetModified();
@@ -722,13 +1125,68 @@ void PresetBar::timerCallback()
         repaintSlots();
     }
 
-    terminationPill.refreshIfChanged();
+    // A state the host restored replaces the settings the history's steps were made on.
+    if (hooks.getStateRestoreRevision)
+    {
+        const auto revision = hooks.getStateRestoreRevision();
+        if (revision != restoreRevision)
+        {
+            restoreRevision = revision;
+            history.clear();
+        }
+    }
+
+    refreshControlStates();
 
     if (statusTicksLeft > 0 && --statusTicksLeft == 0)
     {
         statusMessage.clear();
         namePanel.repaint();
     }
+}
+
+void PresetBar::refreshControlStates()
+{
+    setTitleAndTooltip (namePanel, "Preset: " + displayedPresetName());
+
+    noisePill->refresh();
+    for (auto& pill : linkPills)
+        pill->refresh();
+    mainsPill->refresh();
+    terminationPill.refresh();
+    linkMenuPill.refresh();
+
+    for (auto& slot : slotButtons)
+    {
+        const auto n = slot->getSlotNumber();
+        const auto view = hooks.getFavouriteSlot ? hooks.getFavouriteSlot (n) : FavouriteSlotView {};
+        juce::String title;
+        if (storeMode)
+            title = "Store favourite " + juce::String (n) + (view.occupied ? " (replaces " + view.name + ")" : juce::String());
+        else if (view.occupied)
+            title = "Favourite " + juce::String (n) + ": " + view.name;
+        else
+            title = "Favourite " + juce::String (n) + " (empty)";
+        setTitleAndTooltip (*slot, title);
+    }
+    setTitleAndTooltip (heartButton, storeMode ? "Store favourite: choose a slot (on)" : "Store favourite");
+
+    const auto active = getActiveCompareSlot();
+    compareAButton.setLit (active == 0);
+    compareBButton.setLit (active == 1);
+    setTitleAndTooltip (compareAButton, active == 0 ? "Settings A (active)" : "Switch to settings A");
+    setTitleAndTooltip (compareBButton, active == 1 ? "Settings B (active)" : "Switch to settings B");
+    compareCopyButton.setCopyDirection (active == 0);
+    setTitleAndTooltip (compareCopyButton, active == 0 ? "Copy A to B" : "Copy B to A");
+    const auto compareAvailable = hooks.getCompareSlot && hooks.storeCompareSlot && hooks.getActiveCompareSlot
+                                  && hooks.setActiveCompareSlot;
+    for (auto* button : { &compareAButton, &compareBButton, &compareCopyButton })
+        button->setEnabled (compareAvailable);
+
+    undoButton.setEnabled (history.canUndo());
+    redoButton.setEnabled (history.canRedo());
+    setTitleAndTooltip (undoButton, history.canUndo() ? "Undo " + history.getUndoDescription() : juce::String ("Undo"));
+    setTitleAndTooltip (redoButton, history.canRedo() ? "Redo " + history.getRedoDescription() : juce::String ("Redo"));
 }
 
 void PresetBar::repaintSlots()
@@ -752,16 +1210,11 @@ void PresetBar::rebuildPresetList()
     for (size_t i = 0; i < programs.size(); ++i)
         presetList.push_back ({ programs[i].name, {}, static_cast<int> (i), true });
 
-    for (const auto& file : presets::listPresetFolder (userFolder))
-    {
-        auto name = presets::readPresetInfo (file).name;
-        if (name.isEmpty())
-            name = file.getFileNameWithoutExtension();
-        presetList.push_back ({ name, file, -1, false });
-    }
+    for (const auto& entry : catalogue.refresh())
+        presetList.push_back ({ entry.name, entry.file, -1, false });
 }
 
-void PresetBar::showPresetPopup()
+juce::PopupMenu PresetBar::buildPresetMenu()
 {
     rebuildPresetList();
 
@@ -812,6 +1265,12 @@ void PresetBar::showPresetPopup()
         placeholder.isEnabled = false;
         menu.addItem (std::move (placeholder));
     }
+    return menu;
+}
+
+void PresetBar::showPresetPopup()
+{
+    auto menu = buildPresetMenu();
 
     // Placed by screen area rather than attached to the name panel: an attached menu
     // swallows the press that closes it, which would make a double-click on the name
@@ -838,6 +1297,25 @@ void PresetBar::showPresetPopup()
         else
             safeThis->loadUserPreset (entry.file);
     });
+}
+
+void PresetBar::showLinkMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    for (size_t i = 0; i < linkPills.size(); ++i)
+        menu.addItem (static_cast<int> (i) + 1, kLinkPills[i].onText, true, linkPills[i]->getToggleState());
+
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withParentComponent (getParentComponent())
+                            .withTargetComponent (&linkMenuPill),
+                        [safeThis = juce::Component::SafePointer<PresetBar> (this)] (int result)
+                        {
+                            if (safeThis == nullptr || ! juce::isPositiveAndNotGreaterThan (result, 4))
+                                return;
+                            if (result > 0)
+                                safeThis->linkPills[static_cast<size_t> (result - 1)]->triggerClick();
+                        });
 }
 
 //==============================================================================
@@ -869,6 +1347,7 @@ void PresetBar::showDeleteConfirmation (const juce::File& file, juce::Rectangle<
     popup.setVisible (true);
     popup.toFront (true);
     popup.enterModalState (true, nullptr, false);
+    popup.getNoButton().grabKeyboardFocus();
 }
 
 juce::Rectangle<int> PresetBar::deleteConfirmationBounds (juce::Rectangle<int> deleteArea, float scale,
@@ -930,11 +1409,14 @@ void PresetBar::beginInlineRename()
     editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xFF6C9CDC));
     editor.setIndents (6, 3);
     editor.setBorder ({});
+    editor.setTitle ("Preset name");
     editor.setText (hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String ("Default"), false);
     editor.selectAll();
     editor.onReturnKey = [this] { commitInlineRename(); };
     editor.onEscapeKey = [this] { cancelInlineRename(); };
-    editor.onFocusLost = [this] { cancelInlineRename(); };
+    // Clicking elsewhere (on "Save", say) keeps what was typed: the click then acts on
+    // the new name instead of silently dropping it.
+    editor.onFocusLost = [this] { commitInlineRename(); };
 
     addAndMakeVisible (editor);
     resized();
@@ -951,11 +1433,15 @@ void PresetBar::commitInlineRename()
     renaming = false;
     retireRenameEditor();
 
-    if (text.isNotEmpty())
+    const auto current = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
+    if (text.isNotEmpty() && text != current)
     {
-        // The name no longer names a saved preset, so the settings count as modified.
+        // The name no longer names a saved preset: the settings count as modified, and
+        // the preset it came from is not the one "Save" would now write.
         if (hooks.setLastPresetName)
             hooks.setLastPresetName (text);
+        if (hooks.setLastPresetSource)
+            hooks.setLastPresetSource ({});
         if (hooks.setPresetModified)
             hooks.setPresetModified (true);
     }
@@ -978,11 +1464,17 @@ void PresetBar::retireRenameEditor()
     if (renameEditor == nullptr)
         return;
     std::shared_ptr<juce::TextEditor> retired (renameEditor.release());
+    retired->onFocusLost = nullptr;
     removeChildComponent (retired.get());
     juce::MessageManager::callAsync ([retired] {});
 }
 
 //==============================================================================
+juce::File PresetBar::fileFor (const juce::String& name) const
+{
+    return userFolder.getChildFile (presets::sanitisePresetName (name) + presets::kPresetExtension);
+}
+
 bool PresetBar::saveUnder (const juce::String& name)
 {
     const auto file = presets::saveUserPreset (name, {}, state, {}, userFolder);
@@ -996,26 +1488,13 @@ bool PresetBar::saveUnder (const juce::String& name)
     return true;
 }
 
-void PresetBar::showSaveFailure (const juce::String& name)
+void PresetBar::completeSave (const juce::String& name)
 {
-    statusMessage = "Could not save \"" + name + "\"";
-    statusTicksLeft = kStatusTicks;
-    namePanel.repaint();
-    debugLog().logError ("saving preset \"" + name + "\" into " + userFolder.getFullPathName() + " failed");
-}
-
-void PresetBar::handleSavePressed()
-{
-    const auto name = hooks.getLastPresetName ? hooks.getLastPresetName().trim() : juce::String();
-    if (name.isEmpty() || name == "Init" || name == "Default")
-    {
-        handleSaveAsPressed();
-        return;
-    }
-
     if (! saveUnder (name))
         return;
 
+    if (hooks.setLastPresetName)
+        hooks.setLastPresetName (name);
     if (hooks.setLastPresetSource)
         hooks.setLastPresetSource ("user");
     if (hooks.setPresetModified)
@@ -1024,8 +1503,63 @@ void PresetBar::handleSavePressed()
     rebuildPresetList();
 }
 
+void PresetBar::showSaveFailure (const juce::String& name)
+{
+    statusMessage = "Could not save \"" + name + "\"";
+    statusTicksLeft = kStatusTicks;
+    namePanel.repaint();
+    debugLog().logError ("saving preset \"" + name + "\" into " + userFolder.getFullPathName() + " failed");
+}
+
+void PresetBar::askToReplace (const juce::String& name, std::function<void()> onReplace)
+{
+    if (replaceWindow != nullptr)
+        replaceWindow->exitModalState (0);
+
+    auto* window = new juce::AlertWindow ("Replace preset?",
+                                          "A preset named \"" + presets::sanitisePresetName (name)
+                                              + "\" already exists. Replace it with the current settings?",
+                                          juce::MessageBoxIconType::QuestionIcon, getTopLevelComponent());
+    window->addButton ("Replace", 1);
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    replaceWindow = window;
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create (
+        [safeThis = juce::Component::SafePointer<PresetBar> (this), onReplace = std::move (onReplace)] (int result)
+        {
+            if (safeThis != nullptr && result == 1)
+                onReplace();
+        }),
+        true);
+}
+
+void PresetBar::handleSavePressed()
+{
+    if (renaming)
+        commitInlineRename();
+
+    const auto name = hooks.getLastPresetName ? hooks.getLastPresetName().trim() : juce::String();
+    if (name.isEmpty() || name == "Init" || name == "Default")
+    {
+        handleSaveAsPressed();
+        return;
+    }
+
+    // Overwriting without a question is only for the user preset this name came from.
+    const auto ownFile = hooks.getLastPresetSource && hooks.getLastPresetSource() == "user";
+    if (! ownFile && fileFor (name).existsAsFile())
+    {
+        askToReplace (name, [this, name] { completeSave (name); });
+        return;
+    }
+    completeSave (name);
+}
+
 void PresetBar::handleSaveAsPressed()
 {
+    if (renaming)
+        commitInlineRename();
+
     if (saveAsWindow != nullptr)
     {
         saveAsWindow->toFront (true);
@@ -1048,18 +1582,25 @@ void PresetBar::handleSaveAsPressed()
                 return;
 
             const auto name = safeWindow->getTextEditorContents ("name").trim();
-            if (name.isEmpty() || ! safeThis->saveUnder (name))
+            if (name.isEmpty())
                 return;
 
             auto& bar = *safeThis;
-            if (bar.hooks.setLastPresetName)
-                bar.hooks.setLastPresetName (name);
-            if (bar.hooks.setLastPresetSource)
-                bar.hooks.setLastPresetSource ("user");
-            if (bar.hooks.setPresetModified)
-                bar.hooks.setPresetModified (false);
-            bar.clearShownModified();
-            bar.rebuildPresetList();
+            if (bar.fileFor (name).existsAsFile())
+            {
+                // Asked once the name dialog has gone.
+                juce::MessageManager::callAsync ([safeThis, name]
+                {
+                    if (safeThis != nullptr)
+                        safeThis->askToReplace (name, [bar = safeThis, name]
+                        {
+                            if (bar != nullptr)
+                                bar->completeSave (name);
+                        });
+                });
+                return;
+            }
+            bar.completeSave (name);
         }),
         true);
 }
@@ -1078,39 +1619,91 @@ void PresetBar::handleLoadPressed()
 }
 
 //==============================================================================
+PresetBar::PresetMemory PresetBar::presetMemory() const
+{
+    return { hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String(),
+             hooks.getLastPresetSource ? hooks.getLastPresetSource() : juce::String(),
+             hooks.isPresetModified && hooks.isPresetModified() };
+}
+
+void PresetBar::restorePresetMemory (const PresetMemory& memory)
+{
+    if (hooks.setLastPresetName)
+        hooks.setLastPresetName (memory.name);
+    if (hooks.setLastPresetSource)
+        hooks.setLastPresetSource (memory.source);
+    if (hooks.setPresetModified)
+        hooks.setPresetModified (memory.modified);
+    shownModified = memory.modified;
+    namePanel.repaint();
+    repaintSlots();
+    scheduleDelayedModifiedMark (memory.modified);
+}
+
+SettingsHistory::StepCallbacks PresetBar::loadStepCallbacks (const PresetMemory& before, const PresetMemory& after)
+{
+    const juce::Component::SafePointer<PresetBar> safeThis (this);
+    SettingsHistory::StepCallbacks callbacks;
+    callbacks.before = [safeThis]
+    {
+        extendSuppressionWindow();
+        if (safeThis != nullptr && safeThis->hooks.requestPresetFade)
+            safeThis->hooks.requestPresetFade();
+    };
+    callbacks.after = [safeThis, before, after] (bool redoing)
+    {
+        if (safeThis != nullptr)
+        {
+            safeThis->restorePresetMemory (redoing ? after : before);
+            if (safeThis->hooks.snapshotPreviousValues)
+                safeThis->hooks.snapshotPreviousValues();
+        }
+        extendSuppressionWindow();
+    };
+    return callbacks;
+}
+
 void PresetBar::loadUserPreset (const juce::File& file)
 {
-    extendSuppressionWindow();
-    if (hooks.requestPresetFade)
-        hooks.requestPresetFade();
-
-    if (presets::loadPresetFile (file, state))
+    const auto before = presetMemory();
+    auto newName = presets::readPresetInfo (file).name;
+    if (newName.isEmpty())
+        newName = file.getFileNameWithoutExtension();
+    history.recordChange ("Load " + newName, [&]
     {
-        auto name = presets::readPresetInfo (file).name;
-        if (name.isEmpty())
-            name = file.getFileNameWithoutExtension();
-        if (hooks.setLastPresetName)
-            hooks.setLastPresetName (name);
-        if (hooks.setLastPresetSource)
-            hooks.setLastPresetSource ("user");
-        finishLoad();
-    }
-    extendSuppressionWindow();
+        extendSuppressionWindow();
+        if (hooks.requestPresetFade)
+            hooks.requestPresetFade();
+
+        if (presets::loadPresetFile (file, state))
+        {
+            if (hooks.setLastPresetName)
+                hooks.setLastPresetName (newName);
+            if (hooks.setLastPresetSource)
+                hooks.setLastPresetSource ("user");
+            finishLoad();
+        }
+        extendSuppressionWindow();
+    }, loadStepCallbacks (before, { newName, "user", false }));
 }
 
 void PresetBar::loadFactoryPreset (int programIndex, const juce::String& name)
 {
-    extendSuppressionWindow();
-    if (hooks.requestPresetFade)
-        hooks.requestPresetFade();
+    const auto before = presetMemory();
+    history.recordChange ("Load " + name, [&]
+    {
+        extendSuppressionWindow();
+        if (hooks.requestPresetFade)
+            hooks.requestPresetFade();
 
-    presets::loadProgram (state, programIndex);
-    if (hooks.setLastPresetName)
-        hooks.setLastPresetName (name);
-    if (hooks.setLastPresetSource)
-        hooks.setLastPresetSource ("factory");
-    finishLoad();
-    extendSuppressionWindow();
+        presets::loadProgram (state, programIndex);
+        if (hooks.setLastPresetName)
+            hooks.setLastPresetName (name);
+        if (hooks.setLastPresetSource)
+            hooks.setLastPresetSource ("factory");
+        finishLoad();
+        extendSuppressionWindow();
+    }, loadStepCallbacks (before, { name, "factory", false }));
 }
 
 void PresetBar::finishLoad()
@@ -1125,6 +1718,13 @@ void PresetBar::finishLoad()
         hooks.snapshotPreviousValues();
 }
 
+void PresetBar::replaceSettings (const juce::ValueTree& sound)
+{
+    auto recalled = sound.createCopy();
+    presets::patchPersonalPreferences (recalled, state.copyState());
+    state.replaceState (recalled);
+}
+
 void PresetBar::loadFavourite (int slot)
 {
     if (! hooks.getFavouriteSlot)
@@ -1133,20 +1733,22 @@ void PresetBar::loadFavourite (int slot)
     if (! view.occupied || ! view.state.isValid())
         return;
 
-    extendSuppressionWindow();
-    if (hooks.requestPresetFade)
-        hooks.requestPresetFade();
+    const auto before = presetMemory();
+    // The name stays, but it no longer describes what sounds.
+    const PresetMemory after { before.name, before.source, true };
+    history.recordChange ("Recall favourite " + juce::String (slot), [&]
+    {
+        extendSuppressionWindow();
+        if (hooks.requestPresetFade)
+            hooks.requestPresetFade();
 
-    auto recalled = view.state.createCopy();
-    presets::patchPersonalPreferences (recalled, state.copyState());
-    state.replaceState (recalled);
+        replaceSettings (view.state);
 
-    namePanel.repaint();
-    repaintSlots();
-    scheduleDelayedModifiedReset();
-    if (hooks.snapshotPreviousValues)
-        hooks.snapshotPreviousValues();
-    extendSuppressionWindow();
+        restorePresetMemory (after);
+        if (hooks.snapshotPreviousValues)
+            hooks.snapshotPreviousValues();
+        extendSuppressionWindow();
+    }, loadStepCallbacks (before, after));
 }
 
 void PresetBar::storeFavourite (int slot)
@@ -1167,20 +1769,205 @@ void PresetBar::storeFavourite (int slot)
 
     if (slot >= 1 && slot <= static_cast<int> (slotButtons.size()))
         slotButtons[static_cast<size_t> (slot - 1)]->repaint();
+    refreshControlStates();
 }
 
-void PresetBar::scheduleDelayedModifiedReset()
+void PresetBar::clearFavourite (int slot)
+{
+    if (hooks.clearFavouriteSlot)
+        hooks.clearFavouriteSlot (slot);
+    if (slot >= 1 && slot <= static_cast<int> (slotButtons.size()))
+        slotButtons[static_cast<size_t> (slot - 1)]->repaint();
+    refreshControlStates();
+}
+
+void PresetBar::showSlotMenu (int slot)
+{
+    if (! juce::isPositiveAndNotGreaterThan (slot, static_cast<int> (slotButtons.size())) || slot == 0)
+        return;
+    const auto view = hooks.getFavouriteSlot ? hooks.getFavouriteSlot (slot) : FavouriteSlotView {};
+    if (storeMode)
+        exitStoreMode();
+
+    enum { recallItem = 1, storeItem, emptyItem };
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.addSectionHeader ("Favourite " + juce::String (slot) + (view.occupied ? ": " + view.name : juce::String (" (empty)")));
+    menu.addItem (recallItem, "Recall", view.occupied && view.state.isValid());
+    menu.addItem (storeItem, view.occupied ? "Replace with current settings" : "Store current settings",
+                  static_cast<bool> (hooks.storeFavouriteSlot));
+    menu.addItem (emptyItem, "Empty this slot", view.occupied && static_cast<bool> (hooks.clearFavouriteSlot));
+
+    auto& button = *slotButtons[static_cast<size_t> (slot - 1)];
+    menu.showMenuAsync (juce::PopupMenu::Options().withParentComponent (getParentComponent()).withTargetComponent (&button),
+                        [safeThis = juce::Component::SafePointer<PresetBar> (this), slot] (int result)
+                        {
+                            if (safeThis == nullptr)
+                                return;
+                            if (result == recallItem)
+                                safeThis->loadFavourite (slot);
+                            else if (result == storeItem)
+                                safeThis->storeFavourite (slot);
+                            else if (result == emptyItem)
+                                safeThis->clearFavourite (slot);
+                        });
+}
+
+void PresetBar::scheduleDelayedModifiedMark (bool modified)
 {
     // The parameter changes of a load may still mark the preset modified as they
-    // arrive; clear the mark once they have settled.
-    juce::Timer::callAfterDelay (300, [safeThis = juce::Component::SafePointer<PresetBar> (this)]
+    // arrive; set the mark as the load left it once they have settled.
+    const auto generation = ++loadGeneration;
+    juce::Timer::callAfterDelay (300, [safeThis = juce::Component::SafePointer<PresetBar> (this), modified, generation]
     {
-        if (safeThis == nullptr)
+        if (safeThis == nullptr || generation != safeThis->loadGeneration)
             return;
         if (safeThis->hooks.setPresetModified)
-            safeThis->hooks.setPresetModified (false);
-        safeThis->clearShownModified();
+            safeThis->hooks.setPresetModified (modified);
+        if (modified)
+        {
+            safeThis->shownModified = true;
+            safeThis->namePanel.repaint();
+        }
+        else
+        {
+            safeThis->clearShownModified();
+        }
     });
+}
+
+//==============================================================================
+// Switching is its own inverse: undoing a switch switches back.
+class PresetBar::CompareSwitchStep : public juce::UndoableAction
+{
+public:
+    explicit CompareSwitchStep (PresetBar& owner) : bar (&owner) {}
+
+    bool perform() override { return flip(); }
+    bool undo() override { return flip(); }
+
+private:
+    bool flip()
+    {
+        if (bar == nullptr)
+            return false;
+        bar->switchCompareSlotNow();
+        return true;
+    }
+
+    juce::Component::SafePointer<PresetBar> bar;
+};
+
+// The copy into the other slot; undoing it gives that slot back what it held.
+class PresetBar::CompareCopyStep : public juce::UndoableAction
+{
+public:
+    CompareCopyStep (PresetBar& owner, int targetSlot) : bar (&owner), target (targetSlot) {}
+
+    bool perform() override
+    {
+        if (bar == nullptr)
+            return false;
+        previous = bar->hooks.getCompareSlot (target);
+        auto live = bar->state.copyState();
+        presets::stripOversampling (live);
+        presets::removeSessionChildren (live);
+        bar->hooks.storeCompareSlot (target, live);
+        return true;
+    }
+
+    bool undo() override
+    {
+        if (bar == nullptr)
+            return false;
+        bar->hooks.storeCompareSlot (target, previous);
+        return true;
+    }
+
+private:
+    juce::Component::SafePointer<PresetBar> bar;
+    int target;
+    juce::ValueTree previous;
+};
+
+int PresetBar::getActiveCompareSlot() const
+{
+    return hooks.getActiveCompareSlot ? juce::jlimit (0, 1, hooks.getActiveCompareSlot()) : 0;
+}
+
+std::vector<float> PresetBar::currentValues() const
+{
+    std::vector<float> values;
+    for (auto* parameter : state.processor.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+void PresetBar::selectCompareSlot (int slot)
+{
+    if (! (hooks.getCompareSlot && hooks.storeCompareSlot && hooks.getActiveCompareSlot && hooks.setActiveCompareSlot))
+        return;
+    if (slot == getActiveCompareSlot() || ! juce::isPositiveAndBelow (slot, 2))
+        return;
+    history.performAction ("Switch to " + compareSlotName (slot), new CompareSwitchStep (*this));
+    refreshControlStates();
+}
+
+void PresetBar::copyToOtherCompareSlot()
+{
+    if (! (hooks.getCompareSlot && hooks.storeCompareSlot && hooks.getActiveCompareSlot))
+        return;
+    const auto active = getActiveCompareSlot();
+    history.performAction ("Copy " + compareSlotName (active) + " to " + compareSlotName (1 - active),
+                           new CompareCopyStep (*this, 1 - active));
+    refreshControlStates();
+}
+
+void PresetBar::switchCompareSlotNow()
+{
+    const auto active = getActiveCompareSlot();
+    const auto other = 1 - active;
+
+    auto live = state.copyState();
+    presets::stripOversampling (live);
+    presets::removeSessionChildren (live);
+    const auto otherSettings = hooks.getCompareSlot (other);
+    hooks.storeCompareSlot (active, live);
+    hooks.setActiveCompareSlot (other);
+
+    // A slot never used starts as a copy of the one left, so nothing changes audibly.
+    if (otherSettings.isValid())
+    {
+        const auto before = currentValues();
+        const auto memory = presetMemory();
+        extendSuppressionWindow();
+        if (hooks.requestPresetFade)
+            hooks.requestPresetFade();
+        replaceSettings (otherSettings);
+        if (hooks.snapshotPreviousValues)
+            hooks.snapshotPreviousValues();
+        extendSuppressionWindow();
+        // What sounds now may differ from the preset the name stands for.
+        restorePresetMemory ({ memory.name, memory.source, memory.modified || currentValues() != before });
+    }
+    refreshControlStates();
+}
+
+//==============================================================================
+void PresetBar::undo()
+{
+    if (renaming)
+        return;
+    history.undo();
+    refreshControlStates();
+}
+
+void PresetBar::redo()
+{
+    if (renaming)
+        return;
+    history.redo();
+    refreshControlStates();
 }
 
 //==============================================================================
@@ -1190,6 +1977,7 @@ void PresetBar::enterStoreMode()
     pulsePhase = 0.0;
     heartButton.repaint();
     repaintSlots();
+    refreshControlStates();
 
     if (auto* top = getTopLevelComponent())
     {
@@ -1206,5 +1994,6 @@ void PresetBar::exitStoreMode()
     listenedTopLevel = nullptr;
     heartButton.repaint();
     repaintSlots();
+    refreshControlStates();
 }
 } // namespace orvane::gui

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/EditorHooks.h"
+#include "gui/SettingsHistory.h"
+#include "presets/PresetCatalogue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,10 +16,14 @@
 namespace orvane::gui
 {
 // The strip across the top of the editor: the current preset's name (click for the
-// preset menu, double-click to rename), "Save", "Save As" and "Load", a heart with five
-// favourite slots, four stereo-link pills, the noise and mains pills and the output
-// termination pill. Drawn in code; the preset name, source, modified flag and
-// favourites live in the processor and are reached through PresetBarHooks.
+// preset menu, double-click to rename), "Save", "Save As" and "Load", undo and redo,
+// the A/B compare switch with its copy button, a heart with five favourite slots, four
+// stereo-link pills, the noise and mains pills and the output termination pill. Drawn
+// in code; the preset name, source, modified flag, favourites and compare slots live in
+// the processor and are reached through PresetBarHooks. Every button is focusable,
+// works from the keyboard and carries a title and tooltip saying what it does and its
+// state. When the window is too narrow for the whole row, the four link pills fold
+// into one pill with a menu and the name field gives up width.
 class PresetBar : public juce::Component,
                   public juce::Timer
 {
@@ -34,11 +40,17 @@ public:
 
     //==============================================================================
     // The preset name field. Single click opens the preset menu, double click renames.
-    class NamePanel : public juce::Component
+    class NamePanel : public juce::Component,
+                      public juce::SettableTooltipClient
     {
     public:
         explicit NamePanel (PresetBar& owner);
         void paint (juce::Graphics&) override;
+        // Return, Space or Down open the preset menu; F2 renames.
+        bool keyPressed (const juce::KeyPress&) override;
+        void focusGained (FocusChangeType) override { repaint(); }
+        void focusLost (FocusChangeType) override { repaint(); }
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
         void mouseDown (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
         void mouseDoubleClick (const juce::MouseEvent&) override;
@@ -70,49 +82,95 @@ public:
         void paintButton (juce::Graphics&, bool highlighted, bool down) override;
         int getSlotNumber() const noexcept { return slot; }
 
+        // A right-click (or Delete / Shift+F10 from the keyboard) opens the slot's menu:
+        // recall, store, empty.
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        bool keyPressed (const juce::KeyPress&) override;
+
     private:
         PresetBar& bar;
         int slot;
     };
 
+    // A small boxed button with a letter or a drawn symbol: undo, redo, the A and B
+    // compare slots (lit while active) and the copy between them.
+    class GlyphButton : public juce::Button
+    {
+    public:
+        enum class Glyph { text, undo, redo, copy };
+
+        GlyphButton (const juce::String& componentId, Glyph glyph, const juce::String& text = {});
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+        void setLit (bool shouldBeLit);
+        bool isLit() const noexcept { return lit; }
+        void setCopyDirection (bool aToB);
+
+    private:
+        Glyph glyph;
+        juce::String text;
+        bool lit = false;
+        bool copyAToB = true;
+    };
+
     // A rounded on/off pill bound to a switch parameter. A two-colour pill shows its
-    // off colour as a real state (mains 50/60 Hz) rather than as "off".
+    // off colour as a real state (mains 50/60 Hz) rather than as "off". It reads the
+    // parameter on the bar's timer instead of listening to it.
     class PillToggle : public juce::Button
     {
     public:
-        PillToggle (const juce::String& onText, const juce::String& offText, juce::Colour onColour,
-                    juce::Colour offColour, bool twoColour);
+        PillToggle (juce::RangedAudioParameter* parameter, const juce::String& onText, const juce::String& offText,
+                    juce::Colour onColour, juce::Colour offColour, bool twoColour, const juce::String& onTitle,
+                    const juce::String& offTitle);
         void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+        using juce::Button::clicked;
+        void clicked() override;
+        // Takes the parameter's state and the matching title.
+        void refresh();
+        const juce::String& titleFor (bool on) const noexcept { return on ? onTitle : offTitle; }
 
     private:
+        juce::RangedAudioParameter* parameter;
         juce::String onText, offText;
         juce::Colour onColour, offColour;
         bool twoColour;
+        juce::String onTitle, offTitle;
     };
 
     // "OHM: 600 / 150 / OPEN": steps through the output termination choices.
-    class ChoicePill : public juce::Button,
-                       private juce::AudioProcessorValueTreeState::Listener
+    class ChoicePill : public juce::Button
     {
     public:
         ChoicePill (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId);
-        ~ChoicePill() override;
 
         void paintButton (juce::Graphics&, bool highlighted, bool down) override;
         using juce::Button::clicked;
         void clicked() override;
-        int getChoiceIndex() const noexcept { return choiceIndex.load(); }
-        // Repaints when a change arrived off the message thread since the last call.
-        void refreshIfChanged();
+        // The parameter's current choice.
+        int getChoiceIndex() const noexcept;
+        // Takes a changed choice into the picture and the title.
+        void refresh();
 
     private:
-        void parameterChanged (const juce::String&, float newValue) override;
-
-        juce::AudioProcessorValueTreeState& state;
-        juce::String parameterId;
         juce::AudioParameterChoice* parameter = nullptr;
-        std::atomic<int> choiceIndex { 0 };
-        std::atomic<bool> repaintPending { false };
+        int shownIndex = -1;
+    };
+
+    // The four link pills folded into one, for narrow windows: shows how many are on
+    // and opens a menu of the four.
+    class LinkMenuPill : public juce::Button
+    {
+    public:
+        explicit LinkMenuPill (PresetBar& owner);
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+        using juce::Button::clicked;
+        void clicked() override;
+        int linksOn() const;
+        void refresh();
+
+    private:
+        PresetBar& bar;
+        int shownCount = -1;
     };
 
     // A user preset row of the preset menu with its delete cross on the right.
@@ -150,6 +208,8 @@ public:
 
         void paint (juce::Graphics&) override;
         void resized() override;
+        // Escape answers "No".
+        bool keyPressed (const juce::KeyPress&) override;
 
         const juce::File& getFile() const noexcept { return file; }
         juce::TextButton& getYesButton() noexcept { return yesButton; }
@@ -173,7 +233,7 @@ public:
 
     // Where user presets are listed, saved and chosen from. Defaults to the user's
     // preset folder; tests point it at a scratch folder.
-    void setUserPresetFolder (const juce::File& folder) { userFolder = folder; }
+    void setUserPresetFolder (const juce::File& folder);
     const juce::File& getUserPresetFolder() const noexcept { return userFolder; }
 
     // The remembered name ("Default" when empty), with " *" while modified.
@@ -182,6 +242,8 @@ public:
     //==============================================================================
     void rebuildPresetList();
     const std::vector<PresetListEntry>& getPresetList() const noexcept { return presetList; }
+    // The preset menu as it would open now (user presets first, then the factory ones).
+    juce::PopupMenu buildPresetMenu();
     void showPresetPopup();
     bool isPresetPopupOpen() const noexcept { return popupOpen; }
 
@@ -189,17 +251,42 @@ public:
     bool isRenaming() const noexcept { return renaming; }
     juce::TextEditor* getRenameEditor() noexcept { return renameEditor.get(); }
 
+    // "Save" writes under the current name without asking only when that name is the
+    // user preset last loaded or saved; a file of that name that is another preset (one
+    // renamed to, or a factory name) is replaced only after the user agrees.
     void handleSavePressed();
+    // "Save As" asks before replacing a file of the same cleaned-up name.
     void handleSaveAsPressed();
     void handleLoadPressed();
     juce::AlertWindow* getSaveAsWindow() noexcept { return saveAsWindow.getComponent(); }
+    // The "Replace preset?" question, while it is open.
+    juce::AlertWindow* getReplaceWindow() noexcept { return replaceWindow.getComponent(); }
     // A short notice in place of the name after a failed save; empty otherwise.
     const juce::String& getStatusMessage() const noexcept { return statusMessage; }
 
     void loadUserPreset (const juce::File& file);
     void loadFactoryPreset (int programIndex, const juce::String& name);
+    // A recall marks the preset modified: the name shown is no longer what sounds.
     void loadFavourite (int slot);
     void storeFavourite (int slot);
+    void clearFavourite (int slot);
+    void showSlotMenu (int slot);
+
+    //==============================================================================
+    // A/B compare: slot 0 (A) or 1 (B). Switching keeps the live settings in the slot
+    // left and takes the other's (a slot never used starts as a copy); the copy puts the
+    // live settings into the other slot. Neither carries the oversampling choice.
+    void selectCompareSlot (int slot);
+    void copyToOtherCompareSlot();
+    int getActiveCompareSlot() const;
+
+    // Undo and redo of parameter changes, preset loads, favourite recalls and A/B
+    // switches made while this bar exists. Ctrl+Z, Ctrl+Shift+Z (or Ctrl+Y) anywhere in
+    // the window. A state restored by the host empties the history.
+    void undo();
+    void redo();
+    SettingsHistory& getHistory() noexcept { return history; }
+    bool handleShortcut (const juce::KeyPress& key);
 
     void enterStoreMode();
     void exitStoreMode();
@@ -220,14 +307,48 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     void timerCallback() override;
+    void parentHierarchyChanged() override;
+
+    // True while the four link pills are folded into one (a narrow window).
+    bool isLinkGroupFolded() const noexcept { return linkFolded; }
+    void showLinkMenu();
+
+    // Brings every title, tooltip and enabled state up to date (the timer does this).
+    void refreshControlStates();
 
 private:
-    struct PillBinding;
+    struct ShortcutKeys : public juce::KeyListener
+    {
+        explicit ShortcutKeys (PresetBar& owner) : bar (owner) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return bar.handleShortcut (key); }
+        PresetBar& bar;
+    };
+    class CompareSwitchStep;
+    class CompareCopyStep;
+
+    struct PresetMemory
+    {
+        juce::String name, source;
+        bool modified = false;
+    };
 
     bool saveUnder (const juce::String& name);
+    void completeSave (const juce::String& name);
+    void askToReplace (const juce::String& name, std::function<void()> onReplace);
+    juce::File fileFor (const juce::String& name) const;
     void showSaveFailure (const juce::String& name);
     void finishLoad();
-    void scheduleDelayedModifiedReset();
+    PresetMemory presetMemory() const;
+    void restorePresetMemory (const PresetMemory& memory);
+    SettingsHistory::StepCallbacks loadStepCallbacks (const PresetMemory& before, const PresetMemory& after);
+    void replaceSettings (const juce::ValueTree& sound);
+    void switchCompareSlotNow();
+    std::vector<float> currentValues() const;
+    // After 300 ms sets the modified mark to `modified` again, unless another load came
+    // in between; the parameter changes of a load may still be arriving until then.
+    void scheduleDelayedModifiedMark (bool modified);
+    void scheduleDelayedModifiedReset() { scheduleDelayedModifiedMark (false); }
+    static void setTitleAndTooltip (juce::Component& component, const juce::String& title);
     void commitInlineRename();
     void cancelInlineRename();
     void retireRenameEditor();
@@ -239,20 +360,34 @@ private:
     juce::AudioProcessorValueTreeState& state;
     PresetBarHooks hooks;
 
+    // The text buttons' font follows the bar's height, on one line, with a focus ring.
+    struct TextButtonLook : public juce::LookAndFeel_V4
+    {
+        juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+        void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    };
+
+    SettingsHistory history;
+    TextButtonLook textButtonLook;
+
     NamePanel namePanel { *this };
     juce::TextButton saveButton { "Save" }, saveAsButton { "Save As" }, loadButton { "Load" };
+    GlyphButton undoButton { "undo", GlyphButton::Glyph::undo }, redoButton { "redo", GlyphButton::Glyph::redo };
+    GlyphButton compareAButton { "compareA", GlyphButton::Glyph::text, "A" };
+    GlyphButton compareBButton { "compareB", GlyphButton::Glyph::text, "B" };
+    GlyphButton compareCopyButton { "compareCopy", GlyphButton::Glyph::copy };
     HeartButton heartButton { *this };
     std::array<std::unique_ptr<SlotButton>, 5> slotButtons;
     std::unique_ptr<PillToggle> noisePill;
-    std::unique_ptr<juce::ButtonParameterAttachment> noiseAttachment;
     std::array<std::unique_ptr<PillToggle>, 4> linkPills;
-    std::array<std::unique_ptr<juce::ButtonParameterAttachment>, 4> linkAttachments;
     std::unique_ptr<PillToggle> mainsPill;
-    std::unique_ptr<juce::ButtonParameterAttachment> mainsAttachment;
     ChoicePill terminationPill;
     juce::Label linkLabel { {}, "Link L/R:" };
+    LinkMenuPill linkMenuPill { *this };
+    bool linkFolded = false;
 
     std::vector<PresetListEntry> presetList;
+    presets::PresetCatalogue catalogue;
     std::unique_ptr<juce::TextEditor> renameEditor;
     bool renaming = false;
     float scale = 1.0f;
@@ -264,6 +399,11 @@ private:
     bool popupOpen = false;
     int menuGeneration = 0; // tells a stale menu's result from the open one's
     juce::Component::SafePointer<juce::AlertWindow> saveAsWindow;
+    juce::Component::SafePointer<juce::AlertWindow> replaceWindow;
+    int loadGeneration = 0; // tells a stale delayed modified mark from the latest load's
+    unsigned int restoreRevision = 0;
+    ShortcutKeys shortcutKeys { *this };
+    juce::Component::SafePointer<juce::Component> shortcutTopLevel;
 
     juce::File userFolder;
     std::unique_ptr<juce::FileChooser> fileChooser;

@@ -37,9 +37,13 @@ namespace
 PresetInfo readPresetInfo (const juce::File& file)
 {
     PresetInfo info;
-    const auto xml = parsePresetDocument (file);
+    if (! file.existsAsFile())
+        return info;
 
-    if (xml == nullptr)
+    // The fields are attributes of the root: its opening tag is all that is parsed, not
+    // the parameter state below it.
+    const auto xml = juce::XmlDocument (file).getDocumentElement (true);
+    if (xml == nullptr || ! xml->hasTagName (kRootTag))
         return info;
 
     info.name = xml->hasAttribute ("name") ? xml->getStringAttribute ("name")

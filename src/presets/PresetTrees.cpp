@@ -96,7 +96,7 @@ void removeSessionChildren (juce::ValueTree tree)
     for (int i = tree.getNumChildren(); --i >= 0;)
     {
         const auto child = tree.getChild (i);
-        if (child.hasType ("OrvanePreviousValues") || child.hasType ("Favourites"))
+        if (child.hasType ("OrvanePreviousValues") || child.hasType ("Favourites") || child.hasType ("CompareSlots"))
             tree.removeChild (i, nullptr);
     }
 }

@@ -19,6 +19,6 @@ void sanitiseValues (juce::ValueTree tree);
 void patchPersonalPreferences (juce::ValueTree loaded, const juce::ValueTree& current);
 
 // Removes the top-level children that belong to a session rather than to a sound
-// (previous values and favourites).
+// (previous values, favourites and the A/B compare slots).
 void removeSessionChildren (juce::ValueTree tree);
 } // namespace orvane::presets

@@ -387,6 +387,45 @@ TEST (PluginState, FavouritesKeepFiveSlotsThatNeverNest)
     }
 }
 
+TEST (PluginState, CompareSlotsTravelWithTheStateAndOlderStatesStillLoad)
+{
+    Orvane7Processor source;
+    auto& memory = source.getSessionMemory();
+    setParameter (source, "input-gain", 3.0f);
+    auto sound = source.getValueTreeState().copyState();
+    sound.appendChild (juce::ValueTree ("CompareSlots"), nullptr); // never nests
+    memory.storeCompareSlot (0, sound);
+    memory.setActiveCompareSlot (1);
+    setParameter (source, "input-gain", -2.0f);
+    const auto block = blockOf (source);
+
+    Orvane7Processor restored;
+    restore (restored, block);
+    auto& s = restored.getSessionMemory();
+    EXPECT_EQ (s.getActiveCompareSlot(), 1);
+    const auto a = s.getCompareSlot (0);
+    ASSERT_TRUE (a.isValid());
+    EXPECT_FALSE (a.getChildWithName ("CompareSlots").isValid());
+    EXPECT_FALSE (s.getCompareSlot (1).isValid());
+    EXPECT_FLOAT_EQ (restored.getValueTreeState().getRawParameterValue ("input-gain")->load(), -2.0f);
+
+    // A state from before A/B existed: it loads, with A active and both slots empty.
+    auto older = treeOf (source);
+    older.removeChild (older.getChildWithName ("CompareSlots"), nullptr);
+    restore (restored, blockOf (older));
+    EXPECT_EQ (s.getActiveCompareSlot(), 0);
+    EXPECT_FALSE (s.getCompareSlot (0).isValid());
+    EXPECT_FLOAT_EQ (restored.getValueTreeState().getRawParameterValue ("input-gain")->load(), -2.0f);
+
+    // Only states fill a slot, and out-of-range slots are ignored.
+    s.storeCompareSlot (1, juce::ValueTree ("SOMETHING_ELSE"));
+    s.storeCompareSlot (2, sound);
+    s.setActiveCompareSlot (5);
+    EXPECT_FALSE (s.getCompareSlot (1).isValid());
+    EXPECT_FALSE (s.getCompareSlot (2).isValid());
+    EXPECT_EQ (s.getActiveCompareSlot(), 0);
+}
+
 TEST (PluginState, ARestoreWhilePlayingReachesTheChainThroughItsTransitions)
 {
     Orvane7Processor source;

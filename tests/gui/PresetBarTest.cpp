@@ -1,3 +1,5 @@
+#include "core/ChangeGestureRelay.h"
+#include "gui/OrvaneEditor.h"
 #include "gui/PresetBar.h"
 
 #include "presets/FactoryPresets.h"
@@ -26,6 +28,8 @@ struct ProcessorMemory
     juce::String name, source;
     bool modified = false;
     std::array<FavouriteSlotView, 5> slots;
+    std::array<juce::ValueTree, 2> compare;
+    int activeCompare = 0;
     int fadeRequests = 0;
     int snapshots = 0;
 
@@ -54,6 +58,14 @@ struct ProcessorMemory
         };
         h.requestPresetFade = [this] { ++fadeRequests; };
         h.snapshotPreviousValues = [this] { ++snapshots; };
+        h.getCompareSlot = [this] (int slot) { return slot == 0 || slot == 1 ? compare[static_cast<size_t> (slot)] : juce::ValueTree(); };
+        h.storeCompareSlot = [this] (int slot, const juce::ValueTree& tree)
+        {
+            if (slot == 0 || slot == 1)
+                compare[static_cast<size_t> (slot)] = tree.isValid() ? tree.createCopy() : juce::ValueTree();
+        };
+        h.getActiveCompareSlot = [this] { return activeCompare; };
+        h.setActiveCompareSlot = [this] (int slot) { activeCompare = slot; };
         return h;
     }
 };
@@ -134,6 +146,32 @@ protected:
         juce::PopupMenu::dismissAllActiveMenus();
         window.removeFromDesktop();
         pump (30);
+        processor.removeListener (&relay);
+    }
+
+    orvane::PresetBarHooks barHooks()
+    {
+        processor.addListener (&relay);
+        auto h = memory.hooks();
+        h.watchChangeGestures = [this] (orvane::ChangeGestureRelay::Receiver receiver) { relay.setReceiver (std::move (receiver)); };
+        return h;
+    }
+
+    // A change as a control makes it: one gesture around the values it sets.
+    void gesture (const juce::String& id, std::initializer_list<float> plainValues)
+    {
+        auto& p = parameter (state, id);
+        p.beginChangeGesture();
+        for (auto v : plainValues)
+            p.setValueNotifyingHost (p.convertTo0to1 (v));
+        p.endChangeGesture();
+    }
+
+    void pressKey (const juce::KeyPress& key)
+    {
+        auto* peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->handleKeyPress (key);
     }
 
     // Puts the bar in a window on screen, as the editor does, for tests that need menus,
@@ -164,7 +202,8 @@ protected:
     juce::AudioProcessorValueTreeState& state = processor.getValueTreeState();
     TemporaryFolder temp;
     ProcessorMemory memory;
-    PresetBar bar { state, memory.hooks() };
+    orvane::ChangeGestureRelay relay;
+    PresetBar bar { state, barHooks() };
     juce::Component window;
 };
 
@@ -185,29 +224,29 @@ TEST_F (PresetBarTest, RowLayoutFollowsTheScale)
         int rowStart;
         std::vector<Slot> row;
     } cases[] = {
-        // Editor at half the canvas: the bar is 1372 x 34, the row 1182 wide, centred.
-        { 1.0f, 1372, 34, 95,
-          { { "name", 160, 0 }, { "save", 52, 6 }, { "saveAs", 60, 2 }, { "load", 52, 2 }, { "heart", 26, 8 },
+        // Editor at half the canvas: the bar is 1372 x 34, the row 1352 wide, centred.
+        { 1.0f, 1372, 34, 10,
+          { { "name", 160, 0 }, { "save", 52, 6 }, { "saveAs", 60, 2 }, { "load", 52, 2 }, { "undo", 26, 8 },
+            { "redo", 26, 2 }, { "compareA", 26, 8 }, { "compareB", 26, 2 }, { "compareCopy", 44, 2 }, { "heart", 26, 8 },
             { "slot1", 26, 2 }, { "slot2", 26, 2 }, { "slot3", 26, 2 }, { "slot4", 26, 2 }, { "slot5", 26, 2 },
             { "linkLabel", 64, 8 }, { "subcomp-link", 72, 2 }, { "hfcomp-link", 72, 2 }, { "hfsoftclip-link", 92, 2 },
             { "compressor-link", 72, 2 }, { "output-noise-enabled", 80, 14 }, { "output-mains-60hz", 92, 14 },
             { "output-termination", 84, 2 } } },
-        // Editor at 1.2 x the canvas: the bar is 3293 x 82, the row 2839 wide.
-        { 2.4f, 3293, 82, 227,
-          { { "name", 384, 0 }, { "save", 125, 14 }, { "saveAs", 144, 5 }, { "load", 125, 5 }, { "heart", 62, 19 },
+        // Editor at 1.2 x the canvas: the bar is 3293 x 82, the row 3246 wide.
+        { 2.4f, 3293, 82, 23,
+          { { "name", 384, 0 }, { "save", 125, 14 }, { "saveAs", 144, 5 }, { "load", 125, 5 }, { "undo", 62, 19 },
+            { "redo", 62, 5 }, { "compareA", 62, 19 }, { "compareB", 62, 5 }, { "compareCopy", 106, 5 }, { "heart", 62, 19 },
             { "slot1", 62, 5 }, { "slot2", 62, 5 }, { "slot3", 62, 5 }, { "slot4", 62, 5 }, { "slot5", 62, 5 },
             { "linkLabel", 154, 19 }, { "subcomp-link", 173, 5 }, { "hfcomp-link", 173, 5 }, { "hfsoftclip-link", 221, 5 },
             { "compressor-link", 173, 5 }, { "output-noise-enabled", 192, 34 }, { "output-mains-60hz", 221, 34 },
             { "output-termination", 202, 5 } } },
-        // Too narrow for the row: it starts at the margin and runs off the end.
-        { 1.0f, 600, 34, 4,
-          { { "name", 160, 0 }, { "save", 52, 6 } } },
     };
 
     for (const auto& c : cases)
     {
         bar.setScale (c.scale);
         bar.setBounds (0, 0, c.barWidth, c.barHeight);
+        EXPECT_FALSE (bar.isLinkGroupFolded());
 
         const auto margin = c.barHeight == 82 ? 10 : 4;
         auto x = c.rowStart;
@@ -221,6 +260,42 @@ TEST_F (PresetBarTest, RowLayoutFollowsTheScale)
             x += slot.width;
         }
     }
+}
+
+// The editor places the bar across its top; at every size from the minimum to the
+// maximum each element of the bar lies inside the window and none overlaps another.
+TEST_F (PresetBarTest, AtEveryEditorWidthTheBarFitsInsideTheWindowWithoutOverlaps)
+{
+    orvane::gui::OrvaneEditor editor (processor, state, {}, {}, {}, memory.hooks(), nullptr);
+    auto& editorBar = editor.getPresetBar();
+
+    bool sawFolded = false, sawFull = false;
+    for (const auto width : { 694, 700, 720, 750, 782, 800, 833, 870, 900, 950, 1000, 1100, 1200, 1300, 1388, 1600, 2000,
+                              2776, 3000, 3470 })
+    {
+        editor.setSize (width, juce::roundToInt (width * 1372.0 / 2776.0));
+        const auto barBounds = editorBar.getBounds();
+        EXPECT_TRUE (editor.getLocalBounds().contains (barBounds)) << width;
+
+        std::vector<juce::Component*> shown;
+        for (auto* child : editorBar.getChildren())
+            if (child->isVisible())
+                shown.push_back (child);
+        ASSERT_GE (shown.size(), 19u) << width;
+
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            const auto bounds = shown[i]->getBounds();
+            EXPECT_FALSE (bounds.isEmpty()) << shown[i]->getComponentID() << " at " << width;
+            EXPECT_TRUE (editorBar.getLocalBounds().contains (bounds)) << shown[i]->getComponentID() << " at " << width;
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE (bounds.intersects (shown[j]->getBounds()))
+                    << shown[i]->getComponentID() << " and " << shown[j]->getComponentID() << " at " << width;
+        }
+        (editorBar.isLinkGroupFolded() ? sawFolded : sawFull) = true;
+    }
+    EXPECT_TRUE (sawFolded);
+    EXPECT_TRUE (sawFull);
 }
 
 TEST_F (PresetBarTest, ScaleIsClampedAndIgnoresTinyMoves)
@@ -407,7 +482,10 @@ TEST_F (PresetBarTest, FavouritesStoreASoundAndRecallItUnderTheCurrentOversampli
         EXPECT_FLOAT_EQ (plain (state, "input-gain"), 2.5f);
         EXPECT_FLOAT_EQ (plain (state, "output-oversampling"), 3.0f);
         EXPECT_GT (memory.fadeRequests, fadesBefore);
-        EXPECT_EQ (memory.name, c.presetName); // a recall keeps the name shown
+        EXPECT_EQ (memory.name, c.presetName); // a recall keeps the name shown ...
+        EXPECT_TRUE (memory.modified);          // ... but marks it as no longer what sounds
+        pump (400);
+        EXPECT_TRUE (memory.modified) << "no delayed reset clears the mark";
     }
 }
 
@@ -598,4 +676,365 @@ TEST_F (PresetBarTest, PillsDriveAndFollowTheirParameters)
     setPlain (state, "output-termination", 2.0f);
     EXPECT_EQ (termination.getChoiceIndex(), 2);
 }
+//==============================================================================
+TEST_F (PresetBarTest, SaveAfterARenameWritesTheNewNameAndLeavesTheOldPresetAlone)
+{
+    showInWindow();
+    setPlain (state, "input-gain", 1.0f);
+    const auto original = writeUserPreset ("Warm Glue");
+    const auto originalText = original.loadFileAsString();
+    memory.name = "Warm Glue";
+    memory.source = "user";
+
+    setPlain (state, "input-gain", 5.0f);
+    bar.beginInlineRename();
+    ASSERT_NE (bar.getRenameEditor(), nullptr);
+    bar.getRenameEditor()->setText ("Warm Glue Loud");
+
+    // The click on "Save" takes the focus from the rename field first.
+    clickCentre (button ("save"));
+    const auto renamed = temp["user/Warm Glue Loud.orv7preset"];
+    ASSERT_TRUE (pumpUntil ([&] { return renamed.existsAsFile(); }));
+
+    EXPECT_EQ (original.loadFileAsString(), originalText);
+    EXPECT_TRUE (renamed.loadFileAsString().contains ("\"input-gain\" value=\"5"));
+    EXPECT_EQ (memory.name, "Warm Glue Loud");
+    EXPECT_EQ (memory.source, "user");
+    EXPECT_FALSE (memory.modified);
+}
+
+TEST_F (PresetBarTest, ReplacingAnotherPresetsFileNeedsTheUsersYes)
+{
+    setPlain (state, "input-gain", 1.0f);
+    const auto other = writeUserPreset ("Other");
+    const auto otherText = other.loadFileAsString();
+
+    const struct
+    {
+        const char* what;
+        std::function<void (PresetBar&, ProcessorMemory&)> start;
+    } cases[] = {
+        { "Save after a rename onto another preset's name",
+          [] (PresetBar& b, ProcessorMemory& m)
+          {
+              m.name = "Mine";
+              m.source = "user";
+              b.beginInlineRename();
+              b.getRenameEditor()->setText ("Other");
+              b.getRenameEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+              b.handleSavePressed();
+          } },
+        { "Save of a factory preset's name that a user file already has",
+          [] (PresetBar& b, ProcessorMemory& m)
+          {
+              m.name = "Other";
+              m.source = "factory";
+              b.handleSavePressed();
+          } },
+        { "Save As with a name that cleans up to an existing file",
+          [] (PresetBar& b, ProcessorMemory& m)
+          {
+              m.name = "Mine";
+              b.handleSaveAsPressed();
+              b.getSaveAsWindow()->getTextEditor ("name")->setText (" Other ");
+              b.getSaveAsWindow()->exitModalState (1);
+          } },
+    };
+
+    for (const auto answer : { 0, 1 })
+    {
+        for (const auto& c : cases)
+        {
+            other.replaceWithText (otherText);
+            setPlain (state, "input-gain", 6.0f);
+            c.start (bar, memory);
+
+            ASSERT_TRUE (pumpUntil ([this] { return bar.getReplaceWindow() != nullptr; })) << c.what;
+            EXPECT_EQ (other.loadFileAsString(), otherText) << c.what << ": nothing is written before the answer";
+
+            bar.getReplaceWindow()->exitModalState (answer);
+            ASSERT_TRUE (pumpUntil ([this] { return bar.getReplaceWindow() == nullptr; })) << c.what;
+            if (answer == 1)
+                EXPECT_TRUE (other.loadFileAsString().contains ("\"input-gain\" value=\"6")) << c.what;
+            else
+                EXPECT_EQ (other.loadFileAsString(), otherText) << c.what;
+        }
+    }
+    EXPECT_EQ (orvane::presets::listPresetFolder (temp["user"]).size(), 1);
+}
+
+TEST_F (PresetBarTest, AFavouriteSlotCanBeEmptiedFromItsMenu)
+{
+    showInWindow();
+    bar.storeFavourite (3);
+    ASSERT_TRUE (memory.slots[2].occupied);
+    bar.refreshControlStates();
+    EXPECT_EQ (button ("slot3").getTitle(), "Favourite 3: Favourite 3");
+
+    // From the keyboard: Delete on the focused slot opens its menu; the last item empties it.
+    button ("slot3").grabKeyboardFocus();
+    pressKey (juce::KeyPress (juce::KeyPress::deleteKey));
+    ASSERT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    pressKey (juce::KeyPress (juce::KeyPress::upKey));
+    pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([this] { return ! memory.slots[2].occupied; }));
+
+    bar.refreshControlStates();
+    EXPECT_EQ (button ("slot3").getTitle(), "Favourite 3 (empty)");
+}
+
+//==============================================================================
+TEST_F (PresetBarTest, ButtonsAndPillsSayWhatTheyDoAndTheirState)
+{
+    setPlain (state, "output-mains-60hz", 0.0f);
+    setPlain (state, "output-termination", 0.0f);
+    setPlain (state, "output-noise-enabled", 1.0f);
+    setPlain (state, "subcomp-link", 1.0f);
+    bar.refreshControlStates();
+
+    const std::pair<const char*, const char*> titles[] = {
+        { "save", "Save preset" },
+        { "saveAs", "Save preset as" },
+        { "load", "Load preset from file" },
+        { "undo", "Undo" },
+        { "redo", "Redo" },
+        { "compareA", "Settings A (active)" },
+        { "compareB", "Switch to settings B" },
+        { "compareCopy", "Copy A to B" },
+        { "heart", "Store favourite" },
+        { "slot1", "Favourite 1 (empty)" },
+        { "output-noise-enabled", "Noise on" },
+        { "subcomp-link", "Sub compressor stereo link on" },
+        { "output-mains-60hz", "Mains 50 Hz" },
+        { "output-termination", "Output termination 600 ohm" },
+    };
+    for (const auto& [id, title] : titles)
+    {
+        auto& b = button (id);
+        EXPECT_EQ (b.getTitle(), title) << id;
+        EXPECT_EQ (b.getTooltip(), title) << id;
+        EXPECT_TRUE (b.getWantsKeyboardFocus() || ! b.isEnabled()) << id; // undo and redo wait for a step
+    }
+    EXPECT_EQ (bar.findChildWithID ("name")->getTitle(), "Preset: Default");
+
+    // The titles follow the state, whoever changes it.
+    setPlain (state, "output-mains-60hz", 1.0f);
+    setPlain (state, "output-termination", 2.0f);
+    memory.name = "Warm Glue";
+    memory.modified = true;
+    bar.refreshControlStates();
+    EXPECT_EQ (button ("output-mains-60hz").getTitle(), "Mains 60 Hz");
+    EXPECT_EQ (button ("output-termination").getTitle(), "Output termination open");
+    EXPECT_EQ (bar.findChildWithID ("name")->getTitle(), "Preset: Warm Glue *");
+}
+
+TEST_F (PresetBarTest, KeyboardReachesEveryControlLeftToRightAndEscapeCloses)
+{
+    showInWindow();
+
+    // Focus order: the name, then each button and pill in the order they are drawn.
+    juce::KeyboardFocusTraverser traverser;
+    const auto order = traverser.getAllComponents (&bar);
+    std::vector<juce::String> ids;
+    int lastX = -1;
+    for (auto* c : order)
+    {
+        EXPECT_GT (c->getX(), lastX) << c->getComponentID();
+        lastX = c->getX();
+        ids.push_back (c->getComponentID());
+    }
+    ASSERT_FALSE (ids.empty());
+    EXPECT_EQ (ids.front(), "name");
+    EXPECT_EQ (ids.back(), "output-termination");
+    EXPECT_EQ (ids.size(), 20u); // undo and redo are disabled with nothing to undo
+
+    // Return on the name opens the menu, Escape closes it.
+    bar.findChildWithID ("name")->grabKeyboardFocus();
+    pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([this] { return bar.isPresetPopupOpen(); }));
+    pump (50);
+    pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (pumpUntil ([this] { return ! bar.isPresetPopupOpen(); }));
+
+    // Escape answers the delete confirmation with "No".
+    const auto alpha = writeUserPreset ("Alpha");
+    bar.showDeleteConfirmation (alpha, { 200, 200, 22, 24 });
+    ASSERT_NE (bar.getDeleteConfirmation(), nullptr);
+    auto* confirmationPeer = bar.getDeleteConfirmation()->getPeer();
+    ASSERT_NE (confirmationPeer, nullptr);
+    confirmationPeer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (bar.getDeleteConfirmation(), nullptr);
+    EXPECT_TRUE (alpha.existsAsFile());
+
+    // A pill toggles from the keyboard too.
+    const auto before = plain (state, "output-noise-enabled") > 0.5f;
+    button ("output-noise-enabled").grabKeyboardFocus();
+    pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([&] { return (plain (state, "output-noise-enabled") > 0.5f) != before; }));
+}
+
+//==============================================================================
+TEST_F (PresetBarTest, UndoAndRedoTakeBackGesturesLoadsAndRecallsOneStepEach)
+{
+    showInWindow();
+    auto& history = bar.getHistory();
+    setPlain (state, "input-gain", 0.0f); // a host-style change, no gesture: not recorded
+    EXPECT_FALSE (history.canUndo());
+
+    // A drag is one step however many values it passes; two overlapping gestures are one too.
+    gesture ("input-gain", { 1.0f, 2.0f, 3.0f });
+    auto& drive = parameter (state, "inputtransformer-drive");
+    const auto driveBefore = plain (state, "inputtransformer-drive");
+    drive.beginChangeGesture();
+    gesture ("input-gain", { 4.0f });
+    drive.setValueNotifyingHost (drive.convertTo0to1 (120.0f));
+    drive.endChangeGesture();
+
+    bar.undo();
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), 3.0f);
+    EXPECT_FLOAT_EQ (plain (state, "inputtransformer-drive"), driveBefore);
+    bar.undo();
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), 0.0f);
+    EXPECT_FALSE (history.canUndo());
+    bar.redo();
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), 3.0f);
+
+    // A preset load is one step that also gives back the name and the modified mark.
+    memory.name = "Before";
+    memory.source = "user";
+    memory.modified = true;
+    bar.loadFactoryPreset (0, "Init");
+    EXPECT_EQ (memory.name, "Init");
+    const auto gainAfterLoad = plain (state, "input-gain");
+    bar.undo();
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), 3.0f);
+    EXPECT_EQ (memory.name, "Before");
+    EXPECT_EQ (memory.source, "user");
+    EXPECT_TRUE (memory.modified);
+    bar.redo();
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), gainAfterLoad);
+    EXPECT_EQ (memory.name, "Init");
+    EXPECT_FALSE (memory.modified);
+
+    // A favourite recall is a step as well; Ctrl+Z and Ctrl+Shift+Z work anywhere in the window.
+    setPlain (state, "input-gain", -5.0f);
+    bar.storeFavourite (2);
+    gesture ("input-gain", { 7.0f });
+    bar.loadFavourite (2);
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), -5.0f);
+    pressKey (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), 7.0f);
+    pressKey (juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), -5.0f);
+
+    // And the buttons.
+    bar.refreshControlStates();
+    EXPECT_EQ (button ("undo").getTitle(), "Undo Recall favourite 2");
+    clickCentre (button ("undo"));
+    EXPECT_TRUE (pumpUntil ([this] { return plain (state, "input-gain") == 7.0f; }));
+}
+
+TEST_F (PresetBarTest, CompareSlotsSwitchCopyAndUndoWithoutTheOversamplingChoice)
+{
+    showInWindow();
+    setPlain (state, "input-gain", 2.0f);
+    setPlain (state, "output-oversampling", 1.0f);
+
+    // B was never used: it starts as a copy of A, so nothing changes.
+    clickCentre (button ("compareB"));
+    ASSERT_TRUE (pumpUntil ([this] { return memory.activeCompare == 1; }));
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), 2.0f);
+    ASSERT_TRUE (memory.compare[0].isValid());
+    EXPECT_FALSE (containsParamWithId (memory.compare[0], "output-oversampling"));
+
+    // Work on B, then go back to A: A's settings return, B keeps its own, the listener's
+    // oversampling choice stays, and the preset counts as modified.
+    gesture ("input-gain", { -4.0f });
+    setPlain (state, "output-oversampling", 3.0f);
+    memory.modified = false;
+    clickCentre (button ("compareA"));
+    ASSERT_TRUE (pumpUntil ([this] { return memory.activeCompare == 0; }));
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), 2.0f);
+    EXPECT_FLOAT_EQ (plain (state, "output-oversampling"), 3.0f);
+    EXPECT_TRUE (memory.modified);
+
+    // Copy A to B, then undo the copy: B holds -4 dB again.
+    bar.copyToOtherCompareSlot();
+    bar.selectCompareSlot (1);
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), 2.0f);
+    bar.undo(); // the switch
+    bar.undo(); // the copy
+    EXPECT_EQ (memory.activeCompare, 0);
+    bar.selectCompareSlot (1);
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), -4.0f);
+
+    // Undoing a switch switches back.
+    bar.undo();
+    EXPECT_EQ (memory.activeCompare, 0);
+    EXPECT_FLOAT_EQ (plain (state, "input-gain"), 2.0f);
+    bar.refreshControlStates();
+    EXPECT_EQ (button ("compareA").getTitle(), "Settings A (active)");
+    EXPECT_EQ (button ("compareCopy").getTitle(), "Copy A to B");
+}
+
+TEST_F (PresetBarTest, InANarrowWindowTheLinkPillsFoldIntoOneThatOpensTheirMenu)
+{
+    showInWindow();
+    bar.setScale (0.6f);
+    bar.setBounds (8, 8, 686, 28); // the bar of the narrowest editor
+    ASSERT_TRUE (bar.isLinkGroupFolded());
+    auto& folded = button ("linkMenu");
+    EXPECT_TRUE (folded.isVisible());
+    EXPECT_FALSE (button ("subcomp-link").isVisible());
+
+    for (const auto& [id, on] : { std::pair<const char*, float> { "subcomp-link", 1.0f }, { "hfcomp-link", 1.0f },
+                                  { "hfsoftclip-link", 1.0f }, { "compressor-link", 0.0f } })
+        setPlain (state, id, on);
+    bar.refreshControlStates();
+    EXPECT_EQ (folded.getTitle(), "Stereo links: 3 of 4 on");
+
+    // From the keyboard: the pill opens the menu of the four, the last one is switched on.
+    folded.grabKeyboardFocus();
+    pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    pressKey (juce::KeyPress (juce::KeyPress::upKey));
+    pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([this] { return plain (state, "compressor-link") > 0.5f; }));
+
+    // Wide again: the four pills are back.
+    bar.setScale (1.0f);
+    bar.setBounds (8, 8, 1372, 34);
+    EXPECT_FALSE (bar.isLinkGroupFolded());
+    EXPECT_TRUE (button ("subcomp-link").isVisible());
+    EXPECT_FALSE (folded.isVisible());
+}
+
+// With the processor's own hooks, an edit made while the bar is open can be undone, a
+// restored state empties the history, and a closed bar no longer listens.
+TEST (PresetBarWithProcessor, AnEditMadeWhileTheBarIsOpenCanBeUndoneUntilTheHostRestoresAState)
+{
+    orvane::Orvane7Processor processor;
+    auto& state = processor.getValueTreeState();
+    auto* gain = state.getParameter ("input-gain");
+    {
+        PresetBar bar (state, processor.makePresetBarHooks());
+        gain->beginChangeGesture();
+        gain->setValueNotifyingHost (gain->convertTo0to1 (4.0f));
+        gain->endChangeGesture();
+        ASSERT_TRUE (bar.getHistory().canUndo());
+        bar.undo();
+        EXPECT_FLOAT_EQ (plain (state, "input-gain"), 0.0f);
+
+        // A state restored by the host empties the history.
+        bar.redo();
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        bar.timerCallback();
+        EXPECT_FALSE (bar.getHistory().canUndo());
+    }
+    gain->beginChangeGesture();
+    gain->endChangeGesture();
+}
+
 } // namespace
