@@ -84,6 +84,13 @@ std::string describe (const RateAndFactor& c)
 
 TEST (SameSettings, ReportedLatencyIsTheMeasuredDelayAtEveryRateAndFactor)
 {
+    // A new instance already tells its latency: the default 2x with the master switch on.
+    {
+        Orvane7Processor fresh;
+        EXPECT_EQ (fresh.getLatencySamples(), Orvane7Processor::latencyFor (1, true));
+        EXPECT_EQ (fresh.getLatencySamples(), 29);
+    }
+
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         for (int choice = 0; choice < 4; ++choice)
         {
