@@ -287,7 +287,7 @@ void settingsRoutesGiveTheSameSound (double rate, int choice)
         if (r < 2)
             EXPECT_EQ (worst, 0.0) << routes[r].name;
         else
-            EXPECT_LT (worstDb, -50.0) << routes[r].name;
+            EXPECT_LT (worstDb, -60.0) << routes[r].name;
     }
 }
 } // namespace
