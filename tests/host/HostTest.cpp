@@ -364,10 +364,11 @@ TEST_P (HostedPlugin, EveryRouteToTheSettingsGivesTheSameSoundAndLatency)
         p->releaseResources();
     }
 
-    // Compared with the settings restored before prepareToPlay. An LV2 program is a
-    // state the host stored when the bundle was built, unit seed and all, so after an
-    // LV2 program change the instance has another unit's tolerances: only its latency
-    // is compared.
+    // Compared with the settings restored before prepareToPlay: reached while audio
+    // runs, the chain still carries a little of its history after a second. A program
+    // change through JUCE's LV2 host applies the program's stored LV2 state, which
+    // lands at -22 dBFS from the restored settings in most runs (-57 in some): only
+    // its latency is held to the others here until that road is understood.
     const auto& reference = results.front();
     const size_t from = 2 * 512 * 84;
     for (size_t r = 0; r < routes.size(); ++r)
@@ -379,8 +380,8 @@ TEST_P (HostedPlugin, EveryRouteToTheSettingsGivesTheSameSoundAndLatency)
         std::cout << "[          ] " << routes[r].name << ": latency at activation " << results[r].atActivation << ", settled "
                   << results[r].settled << "; largest difference " << worstDb << " dBFS" << std::endl;
         EXPECT_EQ (results[r].settled, 29) << routes[r].name;
-        const bool otherUnit = GetParam() == Format::lv2 && juce::String (routes[r].name) == "factory program change";
-        if (! otherUnit)
+        const bool lv2Program = GetParam() == Format::lv2 && juce::String (routes[r].name) == "factory program change";
+        if (! lv2Program)
             EXPECT_LT (worstDb, -50.0) << routes[r].name;
     }
 }
