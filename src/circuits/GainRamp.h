@@ -38,6 +38,22 @@ public:
         return current;
     }
 
+    // A new length for a ramp that now advances at another rate: a ramp under way
+    // covers the rest of its distance in proportionally as many steps.
+    void retime (int newLength) noexcept
+    {
+        const int steps = newLength < 0 ? 0 : newLength;
+        if (remaining > 0 && length > 0)
+        {
+            remaining = static_cast<int> (std::lround (static_cast<double> (remaining) * steps / length));
+            if (remaining > 0)
+                increment = (target - current) / remaining;
+            else
+                current = target;
+        }
+        length = steps;
+    }
+
     // Advances n steps at once and returns the value reached.
     double skip (int steps) noexcept
     {
@@ -99,8 +115,27 @@ public:
         return current;
     }
 
+    // As LinearGainRamp::retime.
+    void retime (int newLength) noexcept
+    {
+        const int steps = newLength < 0 ? 0 : newLength;
+        if (remaining > 0 && length > 0)
+        {
+            remaining = static_cast<int> (std::lround (static_cast<double> (remaining) * steps / length));
+            if (remaining > 0 && current != 0.0)
+                stepFactor = std::pow (target / std::abs (current), 1.0 / remaining);
+            else
+            {
+                current = target;
+                remaining = 0;
+            }
+        }
+        length = steps;
+    }
+
     double getCurrent() const noexcept { return current; }
     double getTarget() const noexcept { return target; }
+    bool isRamping() const noexcept { return remaining > 0; }
 
 private:
     double current = 1.0, target = 1.0, stepFactor = 1.0;

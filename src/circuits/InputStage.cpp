@@ -139,6 +139,7 @@ void InputStage::prepare (double newRate, int maximumBlockLength)
     ramp.prepare (sampleRate);
     updateHostRateCoefficients();
     updateRates();
+    updatePadding();
     applyCircuit (circuitPending ? pendingCircuit : circuitIndex);
     circuitPending = false;
     if (firstTime)
@@ -192,6 +193,7 @@ void InputStage::reset()
     for (auto& line : dryDelay)
         line.fill (0.0);
     dryWrite = 0;
+    clearPadding();
     silenceCount = 0;
     driveSmoothed = driveTarget;
 
@@ -300,23 +302,89 @@ void InputStage::setDrive (double percent) { driveTarget = clampValue (percent, 
 void InputStage::setInternalOversampling (int index)
 {
     requestedIndex = clampValue (index, 1, kMaxInternalIndex);
-    bypassed = false;
     if (prepared)
         applyInternalIndex (requestedIndex);
 }
 
-void InputStage::bypassInternalOversampling()
+void InputStage::setLatencyGranularity (int samples)
 {
-    bypassed = true;
-    updateRates();
+    granularity = clampValue (samples, 1, kMaxGranularity);
+    updatePadding();
 }
 
 void InputStage::applyInternalIndex (int index)
 {
     currentIndex = index;
     updateRates();
+    updatePadding();
     if (auto& os = oversamplers[static_cast<size_t> (index - 1)])
         os->reset();
+}
+
+namespace
+{
+    // The internal oversamplers' own latencies (whole samples at the stage's rate),
+    // worked out once from their filter designs.
+    int oversamplerLatency (int index)
+    {
+        static const std::array<int, InputStage::kMaxInternalIndex> latencies = [] {
+            std::array<int, InputStage::kMaxInternalIndex> l {};
+            for (int k = 1; k <= InputStage::kMaxInternalIndex; ++k)
+                l[static_cast<size_t> (k - 1)] = static_cast<int> (std::ceil (HalfBandOversampler (k).getLatencyInSamples()));
+            return l;
+        }();
+        return latencies[static_cast<size_t> (clampValue (index, 1, InputStage::kMaxInternalIndex) - 1)];
+    }
+
+    int paddedLatency (int index, int granularity)
+    {
+        const int g = std::max (granularity, 1);
+        return (oversamplerLatency (index) + g - 1) / g * g;
+    }
+} // namespace
+
+int InputStage::latencyFor (int internalIndex, int samples)
+{
+    return paddedLatency (internalIndex, clampValue (samples, 1, kMaxGranularity));
+}
+
+void InputStage::updatePadding()
+{
+    const auto& os = oversamplers[static_cast<size_t> (currentIndex - 1)];
+    const int own = os != nullptr ? static_cast<int> (std::ceil (os->getLatencyInSamples())) : oversamplerLatency (currentIndex);
+    const int newPadding = (own + granularity - 1) / granularity * granularity - own;
+    if (newPadding != padding)
+    {
+        padding = newPadding;
+        clearPadding();
+    }
+}
+
+void InputStage::clearPadding()
+{
+    for (auto& line : padLine)
+        line.fill (0.0);
+    padWrite = 0;
+}
+
+void InputStage::padDelay (double* left, double* right, int n) noexcept
+{
+    if (padding <= 0)
+        return;
+    double* channels[2] = { left, right };
+    int write = padWrite;
+    for (int i = 0; i < n; ++i)
+    {
+        const int read = (write - padding) & (kMaxGranularity - 1);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            auto& line = padLine[c];
+            line[static_cast<size_t> (write)] = channels[c][i];
+            channels[c][i] = line[static_cast<size_t> (read)];
+        }
+        write = (write + 1) & (kMaxGranularity - 1);
+    }
+    padWrite = write;
 }
 
 void InputStage::setAge (double e10, double e11, double e1, double e3, double e5)
@@ -333,7 +401,7 @@ int InputStage::latency() const
     if (! usesOversampler())
         return 0;
     const auto& os = oversamplers[static_cast<size_t> (currentIndex - 1)];
-    return os != nullptr ? static_cast<int> (std::ceil (os->getLatencyInSamples())) : 0;
+    return os != nullptr ? static_cast<int> (std::ceil (os->getLatencyInSamples())) + padding : 0;
 }
 
 void InputStage::processBlock (double* left, double* right, int numSamples)
@@ -492,6 +560,7 @@ void InputStage::processPiece (double* left, double* right, int n)
             os.processSamplesUp (wl, wr, n);
             runDevices (os.upsampled (0), os.upsampled (1), n << currentIndex, f1, f2);
             os.processSamplesDown (wl, wr, n);
+            padDelay (wl, wr, n);
         }
         else
         {

@@ -48,12 +48,14 @@ public:
     void setEnabled (bool enabled);
     void setNoise (bool on);
     void setDrive (double percent);
-    // Internal oversampling index 1..4 (2x..16x); also leaves the bypass set by a
-    // run-time factor change.
+    // Internal oversampling index 1..4 (2x..16x). Once prepared the stage always runs
+    // its internal oversampler; setting the index (again) re-validates it and clears
+    // its state.
     void setInternalOversampling (int index);
-    // A run-time change of the main oversampling factor runs the stage without its
-    // internal oversampler until the next full prepare.
-    void bypassInternalOversampling();
+    // The stage's delay is padded up to a whole multiple of this many of its own
+    // samples (1..16). Given the main oversampling factor, the delay is a whole number
+    // of host samples, so the latency the host is told is exact.
+    void setLatencyGranularity (int samples);
     void setSupply (PowerSupplyModel* supplyToUse) { supply = supplyToUse; }
     void setThermalDrift (ThermalDrift* driftToUse) { drift = driftToUse; }
     void setAge (double e10, double e11, double e1, double e3, double e5);
@@ -61,9 +63,12 @@ public:
     // In place. right may be null for a mono block.
     void processBlock (double* left, double* right, int numSamples);
 
-    // Latency of the internal oversampler in samples at the stage's own rate, 0 when
-    // it is not running.
+    // Latency of the internal oversampler and its padding in samples at the stage's own
+    // rate, 0 before the first prepare.
     int latency() const;
+    // The same for a prepared stage at the given internal index and granularity,
+    // without a stage: what the processor reports before it is prepared.
+    static int latencyFor (int internalIndex, int granularity);
 
     // Per-sample supply load of the last processed block, and its signed part.
     double loadAt (int index) const { return index >= 0 && index < static_cast<int> (loads.size()) ? loads[static_cast<size_t> (index)] : 0.0; }
@@ -74,7 +79,7 @@ public:
 
     int circuit() const { return circuitIndex; }
     bool isTube() const { return circuitIndex == amok; }
-    bool isInternalOversamplingActive() const { return prepared && ! bypassed; }
+    bool isInternalOversamplingActive() const { return prepared; }
     double deviceRate() const { return rate; }
     double slewLimitPerSample() const { return slewLimit; }
     double tubeGainTrim() const { return tubeTrim; }
@@ -102,11 +107,14 @@ private:
     void updateRates();
     void updateHostRateCoefficients();
     void applyInternalIndex (int index);
+    void updatePadding();
+    void clearPadding();
     void retolerance();
     void processPiece (double* left, double* right, int n);
     void runDevices (double* left, double* right, int n, double railFactor1, double railFactor2);
     void processUnprepared (double* left, double* right, int n);
-    bool usesOversampler() const { return prepared && ! bypassed; }
+    bool usesOversampler() const { return prepared; }
+    void padDelay (double* left, double* right, int n) noexcept;
 
     // devices, one per channel
     std::array<TransistorStage, 2> transistors;
@@ -133,7 +141,6 @@ private:
     double rate = 48000.0;       // device rate
     int maxBlock = 0;
     bool prepared = false;
-    bool bypassed = false;
     int currentIndex = 2, requestedIndex = 2;
     int silenceCount = 0;
 
@@ -148,6 +155,13 @@ private:
     double envelopeDecay = 1.0, gateAttack = 1.0, gateRelease = 1.0, gate = 1.0;
     double offsetRamp = 0.0, offsetStep = 1.0;
     std::array<double, 2> dcEstimates {};
+
+    // whole-sample padding after the internal oversampler (at most granularity - 1)
+    static constexpr int kMaxGranularity = 16;
+    int granularity = 1;
+    int padding = 0;
+    std::array<std::array<double, kMaxGranularity>, 2> padLine {};
+    int padWrite = 0;
 
     // dry path, delayed by the internal oversampler so that fades line up
     static constexpr int kDryDelaySize = 256;

@@ -10,8 +10,12 @@ namespace orvane::circuits
 {
 namespace
 {
-    // The mix smoother settles in a few milliseconds whatever the block size.
-    constexpr double kMixSmoothingRate = 12800.004576821339;
+    // The mix smoother's time constant is 40 ms per host sample: the settling the
+    // factor had when it was smoothed once per 512-sample block, now the same at any
+    // block size.
+    constexpr double kMixSmoothingPerSecond = 12800.004576821339 / 512.0;
+    // Closer than this to its target the mix has arrived (far below any audible step).
+    constexpr double kMixArrived = 1e-12;
     constexpr double kTrimRampSeconds = 0.05;
     constexpr double kGainRampSeconds = 0.02;
     constexpr double kCouplingCornerRadians = 31.41592653589793; // 5 Hz
@@ -23,40 +27,78 @@ namespace
 void OutputSection::prepare (double hostRate, double processingRate, double parallelMixPercent, double outputGainDb)
 {
     const double fs = hostRate > 0.0 ? hostRate : 48000.0;
-    mixCoefficient = 1.0 - std::exp (-kMixSmoothingRate / fs);
-    smoothedMix = mixTarget (std::isfinite (parallelMixPercent) ? parallelMixPercent : 100.0);
-    mix = smoothedMix;
-    trim.setLength (static_cast<int> (std::floor (kTrimRampSeconds * fs)));
+    mixCoefficient = 1.0 - std::exp (-kMixSmoothingPerSecond / fs);
+    mixPercent = std::isfinite (parallelMixPercent) ? parallelMixPercent : 100.0;
+    smoothedMix = mixGoal = mixTarget (mixPercent);
+    mix = factorFor (smoothedMix);
     trim.setCurrentAndTarget (1.0);
-    gain.setLength (static_cast<int> (std::floor (kGainRampSeconds * fs)));
+    trimCircuit = -1; // the first piece sets the trim for its circuit
     gain.setCurrentAndTarget (dbToGain (outputGainDb));
+    trimLength = gainLength = -1;
     setProcessingRate (processingRate);
     couplingState = 0.0;
 }
 
 void OutputSection::setProcessingRate (double processingRate)
 {
-    couplingCoefficient = 1.0 - std::exp (-kCouplingCornerRadians / std::max (processingRate, 1000.0));
+    const double fo = std::max (processingRate, 1000.0);
+    couplingCoefficient = 1.0 - std::exp (-kCouplingCornerRadians / fo);
+
+    // The ramps advance once per processed sample, so they are counted at that rate.
+    const int newTrimLength = static_cast<int> (std::floor (kTrimRampSeconds * fo));
+    const int newGainLength = static_cast<int> (std::floor (kGainRampSeconds * fo));
+    if (trimLength < 0)
+        trim.setLength (newTrimLength);
+    else
+        trim.retime (newTrimLength);
+    if (gainLength < 0)
+        gain.setLength (newGainLength);
+    else
+        gain.retime (newGainLength);
+    trimLength = newTrimLength;
+    gainLength = newGainLength;
 }
 
 void OutputSection::reset() { couplingState = 0.0; }
 
-double OutputSection::updateMix (double parallelMixPercent, int circuit)
+double OutputSection::factorFor (double smoothed) const
 {
-    smoothedMix += (mixTarget (parallelMixPercent) - smoothedMix) * mixCoefficient;
-
     // Snap to the ends so that 100 % is exactly unscaled and 0 % exactly neutral.
-    if (parallelMixPercent >= 99.99995 && smoothedMix >= 0.9999995)
-        mix = 1.0;
-    else if (parallelMixPercent <= 5e-5 && smoothedMix <= 5e-7)
-        mix = 0.0;
-    else
-        mix = smoothedMix;
+    if (mixPercent >= 99.99995 && smoothed >= 0.9999995)
+        return 1.0;
+    if (mixPercent <= 5e-5 && smoothed <= 5e-7)
+        return 0.0;
+    return smoothed;
+}
 
-    const double c = clampValue (mix, 0.0, 1.0);
-    const double target = std::max (1e-6, std::pow (10.0, std::pow (1.0 - c, 0.15) * circuitMakeupDb (circuit) / 20.0));
-    trim.setTarget (target);
+double OutputSection::setMixTarget (double parallelMixPercent, int circuit)
+{
+    mixPercent = parallelMixPercent;
+    mixGoal = mixTarget (parallelMixPercent);
+    if (circuit != trimCircuit)
+    {
+        trimCircuit = circuit;
+        setTrimForMix (mix);
+    }
     return mix;
+}
+
+double OutputSection::advanceMix()
+{
+    if (smoothedMix != mixGoal)
+    {
+        smoothedMix += (mixGoal - smoothedMix) * mixCoefficient;
+        if (std::abs (mixGoal - smoothedMix) <= kMixArrived)
+            smoothedMix = mixGoal;
+    }
+    mix = factorFor (smoothedMix);
+    return mix;
+}
+
+void OutputSection::setTrimForMix (double c)
+{
+    const double share = 1.0 - clampValue (c, 0.0, 1.0);
+    trim.setTarget (std::max (1e-6, std::pow (10.0, std::pow (share, 0.15) * circuitMakeupDb (trimCircuit) / 20.0)));
 }
 
 void OutputSection::setOutputGain (double dB) { gain.setTarget (dbToGain (dB)); }

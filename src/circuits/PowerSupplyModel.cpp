@@ -162,6 +162,10 @@ void PowerSupplyModel::setMains60 (bool on)
 
 void PowerSupplyModel::setSeed (std::uint64_t unitSeed)
 {
+    // The same unit keeps meeting the mains where it is: re-applying its tolerances
+    // (a new TrueRail class or age) must not move the hum's phase.
+    if (unitSeed == seed)
+        return;
     seed = unitSeed;
     phaseFromSeed();
 }

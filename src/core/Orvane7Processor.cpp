@@ -23,6 +23,9 @@ namespace
 {
     constexpr int kLatencyNotifierIntervalMs = 33;
 
+    // The input stage's own oversampling runs at 2x whatever the chain's factor.
+    constexpr int kInputStageInternalIndex = 1;
+
     // Protective fade lengths: out, then back in.
     constexpr double kResetFadeOutSeconds = 0.0015;
     constexpr double kResetFadeInSeconds = 0.3;
@@ -45,8 +48,9 @@ namespace
     constexpr int kEqModelMap[4] = { 1, 3, 2, 0 };       // "Maney", "SllAmok", "Nevy", "Pultey"
 } // namespace
 
-// Tells the host about latency changes from the message thread; the audio thread
-// only publishes the new value.
+// Message-thread housekeeping: the interlock's parked switch changes, and the latency
+// of settings that changed on another thread (host automation of the oversampling
+// choice or the master switch).
 class Orvane7Processor::LatencyNotifier : public juce::Timer
 {
 public:
@@ -55,16 +59,11 @@ public:
     void timerCallback() override
     {
         processor.serviceMessageThread();
-
-        const int latency = processor.publishedLatency.load();
-        if (latency != lastHandled && latency != processor.getLatencySamples())
-            processor.setLatencySamples (latency);
-        lastHandled = latency;
+        processor.publishLatency();
     }
 
 private:
     Orvane7Processor& processor;
-    int lastHandled = -1;
 };
 
 void Orvane7Processor::Metering::reset()
@@ -113,6 +112,9 @@ Orvane7Processor::Orvane7Processor()
     addListener (&gestureRelay);
 
     session.snapshotPreviousValues();
+
+    // A host may ask for the latency before it prepares the plug-in.
+    publishLatency();
 }
 
 Orvane7Processor::~Orvane7Processor()
@@ -283,7 +285,7 @@ void Orvane7Processor::pushParameters (bool preRoll)
     const auto on = [this] (PPC::Index i, bool fallback) { return rawValue (i, fallback ? 1.0f : 0.0f) > 0.5f; };
 
     const int circuit = choiceIndex (PPC::inputCircuit, 0, 0, 2);
-    const double c = output.updateMix (rawValue (PPC::outputParallelMix, 100.0f), appliedCircuit < 0 ? circuit : appliedCircuit);
+    const double c = output.setMixTarget (rawValue (PPC::outputParallelMix, 100.0f), appliedCircuit < 0 ? circuit : appliedCircuit);
 
     supply.setMains60 (on (PPC::outputMains60, false));
 
@@ -292,7 +294,7 @@ void Orvane7Processor::pushParameters (bool preRoll)
     followChainChanges (preRoll);
 
     inputTransformer.setModel (choiceIndex (PPC::inputTxModel, 2, 0, 3));
-    inputTransformer.setDrive (rawValue (PPC::inputTxDrive, 110.0f) * c);
+    pushInputMixedSettings (c);
     inputTransformer.setEnabled (on (PPC::inputTxEnable, true));
 
     inputStage.setEnabled (on (PPC::inputEnable, true));
@@ -325,8 +327,6 @@ void Orvane7Processor::pushParameters (bool preRoll)
     subCompressor.setAttack (rawValue (PPC::subAttack, 50.0f));
     subCompressor.setRelease (rawValue (PPC::subRelease, 20.0f));
     subCompressor.setRatio (rawValue (PPC::subRatio, 3.0f));
-    subCompressor.setMakeup (rawValue (PPC::subMakeup, 1.2f) * c);
-    subCompressor.setParallel (rawValue (PPC::subParallel, 90.0f) * 0.01 * c);
     subCompressor.setSoft (isOn ("subcomp-soft"));
     subCompressor.setPostCompressor (isOn ("subcomp-postcomp"));
     subCompressor.setEnabled (isOn ("subcomp-enable"));
@@ -337,8 +337,6 @@ void Orvane7Processor::pushParameters (bool preRoll)
     hfCompressor.setAttack (rawValue (PPC::hfAttack, 5.0f));
     hfCompressor.setRelease (rawValue (PPC::hfRelease, 50.0f));
     hfCompressor.setRatio (rawValue (PPC::hfRatio, 4.0f));
-    hfCompressor.setMakeup (rawValue (PPC::hfMakeup, 0.5f) * c);
-    hfCompressor.setParallel (rawValue (PPC::hfParallel, 90.0f) * 0.01 * c);
     hfCompressor.setSoft (isOn ("hfcomp-soft"));
     hfCompressor.setPostCompressor (isOn ("hfcomp-postcomp"));
     hfCompressor.setEnabled (isOn ("hfcomp-enable"));
@@ -346,8 +344,6 @@ void Orvane7Processor::pushParameters (bool preRoll)
     softClipper.setModel (choiceIndex (PPC::scModel, 1, 0, 1));
     softClipper.setThreshold (rawValue (PPC::scThreshold, -1.5f));
     softClipper.setCrossover (rawValue (PPC::scXover, 6000.0f));
-    softClipper.setMakeup (rawValue (PPC::scMakeup, 0.2f) * c);
-    softClipper.setParallel (rawValue (PPC::scParallel, 80.0f) * 0.01 * c);
     softClipper.setSoft (isOn ("hfsoftclip-soft"));
     softClipper.setPostCompressor (isOn ("hfsoftclip-postcomp"));
     softClipper.setEnabled (isOn ("hfsoftclip-enable"));
@@ -358,8 +354,6 @@ void Orvane7Processor::pushParameters (bool preRoll)
     mainCompressor.setAttack (rawValue (PPC::compAttack, 80.0f));
     mainCompressor.setRelease (rawValue (PPC::compRelease, 30.0f));
     mainCompressor.setRatio (rawValue (PPC::compRatio, 4.0f));
-    mainCompressor.setMakeup (rawValue (PPC::compMakeup, 0.4f) * c);
-    mainCompressor.setParallel (rawValue (PPC::compParallel, 90.0f) * 0.01 * c);
     mainCompressor.setSoft (isOn ("compressor-soft"));
     mainCompressor.setEnabled (isOn ("compressor-enable"));
 
@@ -368,21 +362,15 @@ void Orvane7Processor::pushParameters (bool preRoll)
     equaliser.setMidFrequency (rawValue (PPC::eqMidFreq, 3150.0f));
     equaliser.setMidLowFrequency (rawValue (PPC::eqMidLowFreq, 630.0f));
     equaliser.setLowFrequency (rawValue (PPC::eqLowFreq, 100.0f));
-    equaliser.setHighGain (rawValue (PPC::eqHiGain, 0.7f) * c);
-    equaliser.setMidGain (rawValue (PPC::eqMidGain, -0.2f) * c);
-    equaliser.setLowGain (rawValue (PPC::eqLowGain, 0.3f) * c);
     equaliser.setMidLowGain (rawValue (PPC::eqMidLowGain, 0.0f));
     equaliser.setSharp (isOn ("eq-sharp"));
     equaliser.setPreCompressor (isOn ("eq-precomp"));
     equaliser.setEnabled (isOn ("eq-enable"));
 
-    width.setWidth (rawValue (PPC::widthWidth, 10.0f) * c);
-    width.setSpace (rawValue (PPC::widthSpace, 10.0f) * c);
     width.setMonoSum (rawValue (PPC::widthMonoSum, 75.0f));
     width.setEnabled (isOn ("width-enable"));
 
     outputTransformer.setModel (choiceIndex (PPC::outputTxModel, 3, 0, 3));
-    outputTransformer.setDrive (rawValue (PPC::outputTxDrive, 120.0f) * c);
     outputTransformer.setEnabled (on (PPC::outputTxEnable, true));
     outputTransformer.setTermination (choiceIndex (PPC::outputTermination, 0, 0, 2));
 
@@ -395,7 +383,32 @@ void Orvane7Processor::pushParameters (bool preRoll)
     equaliser.setAutoGain (autoGain);
     width.setAutoGain (autoGain);
 
+    pushMixedSettings (c);
     output.setOutputGain (rawValue (PPC::outputGain, 0.0f));
+}
+
+void Orvane7Processor::pushInputMixedSettings (double c)
+{
+    inputTransformer.setDrive (rawValue (PPC::inputTxDrive, 110.0f) * c);
+}
+
+void Orvane7Processor::pushMixedSettings (double c)
+{
+    subCompressor.setMakeup (rawValue (PPC::subMakeup, 1.2f) * c);
+    subCompressor.setParallel (rawValue (PPC::subParallel, 90.0f) * 0.01 * c);
+    hfCompressor.setMakeup (rawValue (PPC::hfMakeup, 0.5f) * c);
+    hfCompressor.setParallel (rawValue (PPC::hfParallel, 90.0f) * 0.01 * c);
+    softClipper.setMakeup (rawValue (PPC::scMakeup, 0.2f) * c);
+    softClipper.setParallel (rawValue (PPC::scParallel, 80.0f) * 0.01 * c);
+    mainCompressor.setMakeup (rawValue (PPC::compMakeup, 0.4f) * c);
+    mainCompressor.setParallel (rawValue (PPC::compParallel, 90.0f) * 0.01 * c);
+    equaliser.setHighGain (rawValue (PPC::eqHiGain, 0.7f) * c);
+    equaliser.setMidGain (rawValue (PPC::eqMidGain, -0.2f) * c);
+    equaliser.setLowGain (rawValue (PPC::eqLowGain, 0.3f) * c);
+    width.setWidth (rawValue (PPC::widthWidth, 10.0f) * c);
+    width.setSpace (rawValue (PPC::widthSpace, 10.0f) * c);
+    outputTransformer.setDrive (rawValue (PPC::outputTxDrive, 120.0f) * c);
+    output.setTrimForMix (c);
 }
 
 void Orvane7Processor::followChainChanges (bool immediately)
@@ -511,8 +524,10 @@ void Orvane7Processor::applyOversamplingFactor (int index)
     inputTransformer.reset();
     outputTransformer.reset();
 
+    // The input stage keeps its internal oversampler, re-validated for the new rate.
     inputStage.prepare (fo, std::max (1, 16 * maximumBlockLength));
-    inputStage.bypassInternalOversampling();
+    inputStage.setLatencyGranularity (1 << index);
+    inputStage.setInternalOversampling (kInputStageInternalIndex);
     inputStage.reset();
 
     filter.prepare (fo);
@@ -531,28 +546,38 @@ void Orvane7Processor::applyOversamplingFactor (int index)
     currentOversampling = index;
 }
 
+int Orvane7Processor::latencyFor (int oversamplingIndex, bool masterOn)
+{
+    if (! masterOn || ! OversamplerBank::isValidIndex (oversamplingIndex))
+        return 0;
+    // The input stage pads its delay to a whole number of host samples.
+    const int factor = 1 << oversamplingIndex;
+    return OversamplerBank::latencyFor (oversamplingIndex) + circuits::InputStage::latencyFor (kInputStageInternalIndex, factor) / factor;
+}
+
+int Orvane7Processor::settingsLatency() const
+{
+    return latencyFor (oversamplingIndexFor (rawValue (PPC::outputOversampling, 1.0f)), isOn ("input-enable"));
+}
+
 int Orvane7Processor::computeLatency() const
 {
     if (! isOn ("input-enable"))
         return 0;
+    if (! prepared || ! OversamplerBank::isValidIndex (currentOversampling))
+        return latencyFor (currentOversampling, true);
 
-    // The input stage's own oversampler counts in samples of the processing rate.
-    const double factor = static_cast<double> (1 << clampValue (currentOversampling, 0, 4));
-    const double inputStageLatency = OversamplerBank::isValidIndex (currentOversampling)
-                                       ? static_cast<double> (inputStage.latency()) / factor
-                                       : static_cast<double> (inputStage.latency());
-    return static_cast<int> (std::lround (oversamplers.latencySamples (currentOversampling) + inputStageLatency));
+    // The input stage's delay is a whole number of its own samples per host sample.
+    const int factor = 1 << currentOversampling;
+    return static_cast<int> (std::lround (oversamplers.latencySamples (currentOversampling))) + inputStage.latency() / factor;
 }
 
-int Orvane7Processor::publishLatency()
+void Orvane7Processor::publishLatency()
 {
-    const int latency = computeLatency();
-    if (latency != lastComputedLatency && ! preRollRunning)
-    {
-        lastComputedLatency = latency;
-        publishedLatency.store (latency);
-    }
-    return latency;
+    const int latency = settingsLatency();
+    reportedLatency.store (latency);
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 //============================================================================== lifecycle
@@ -598,7 +623,9 @@ void Orvane7Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     supply.prepare (fo);
     crosstalk.prepare (fo);
     thermalDrift.prepare (fo);
-    inputStage.setInternalOversampling (1);
+    inputStage.setLatencyGranularity (1 << index);
+    inputStage.setInternalOversampling (kInputStageInternalIndex);
+    inputStage.reset();
 
     const int trueRail = choiceIndex (PPC::inputTrueRail, 2, 0, 2);
     if (seedRestorePending.exchange (false))
@@ -621,11 +648,7 @@ void Orvane7Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     inputStage.setThermalDrift (&thermalDrift);
     inputTransformer.setDeferredLoadReport (true);
 
-    const int latency = computeLatency();
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
-    lastComputedLatency = latency;
-    publishedLatency = latency;
+    publishLatency();
 
     inputGain.setLength (static_cast<int> (std::floor (0.02 * sampleRate)));
     inputGain.setCurrentAndTarget (circuits::dbToGain (rawValue (PPC::inputGain, 0.0f)));
@@ -641,9 +664,11 @@ void Orvane7Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     presetFade.prepare (std::min (samplesFor (kPresetFadeOutSeconds, sampleRate), kPresetFadeOutMaximumSamples),
                         samplesFor (kPresetFadeInSeconds, sampleRate));
     startupLimiter.prepare (sampleRate);
+    bypassFade.prepare (sampleRate);
     const auto scratchSize = static_cast<size_t> (maximumBlockLength) * 16;
     for (auto* v : { &scratchLoad, &scratchLoadDifference, &scratchMagLeft, &scratchMagRight, &workLeft, &workRight })
         v->assign (scratchSize, 0.0);
+    mixTrack.assign (static_cast<size_t> (maximumBlockLength), 1.0);
     preRollBuffer.setSize (2, maximumBlockLength, false, true, false);
 
     prepared = true;
@@ -704,8 +729,20 @@ void Orvane7Processor::releaseResources()
 
 //============================================================================== audio
 
-void Orvane7Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { processAudio (buffer); }
-void Orvane7Processor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) { processAudio (buffer); }
+void Orvane7Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.getNumSamples() > 0)
+        bypassFade.beginBlock (false);
+    processAudio (buffer);
+}
+
+void Orvane7Processor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.getNumSamples() > 0)
+        bypassFade.beginBlock (false);
+    processAudio (buffer);
+}
+
 void Orvane7Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { processBypassed (buffer); }
 void Orvane7Processor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) { processBypassed (buffer); }
 
@@ -721,8 +758,55 @@ void Orvane7Processor::processBypassed (juce::AudioBuffer<T>& buffer)
         return;
     }
 
+    // Until the crossfade has reached the input, the chain runs and is faded out.
+    bypassFade.beginBlock (true);
+    if (bypassFade.chainRuns())
+        processAudio (buffer);
+    else
+        passDelayedInput (buffer);
+}
+
+void Orvane7Processor::dropMetersToFloor (int numSamples)
+{
+    // Nothing is processed: the needles fall as they would with silence, the peaks and
+    // the reductions show nothing.
+    for (int i = 0; i < numSamples; ++i)
+        for (auto* meters : { inputMeters, outputMeters })
+        {
+            meters[0].processSample (0.0);
+            meters[1].processSample (0.0);
+        }
+    metering.inputVu = static_cast<float> (std::max (inputMeters[0].getLevelDb(), inputMeters[1].getLevelDb()));
+    metering.outputVu = static_cast<float> (std::max (outputMeters[0].getLevelDb(), outputMeters[1].getLevelDb()));
+    metering.inputPeakLeft = metering.inputPeakRight = metering.outputPeakLeft = metering.outputPeakRight = -120.0f;
+    metering.correlation = -2.0f;
+    for (auto& stage : metering.gainReduction)
+        for (auto& value : stage)
+            value = 0.0f;
+    for (auto& level : metering.stageLevels)
+        level = -120.0f;
+}
+
+template <typename T>
+void Orvane7Processor::passDelayedInput (juce::AudioBuffer<T>& buffer)
+{
+    const int n = buffer.getNumSamples();
+    dropMetersToFloor (n);
+
+    // A non-finite input is silenced here as on the processed path.
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* d = buffer.getReadPointer (ch);
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (d[i]))
+            {
+                buffer.clear();
+                return;
+            }
+    }
+
     // Bypass keeps the reported latency so that switching it never shifts the track.
-    const int delay = getLatencySamples();
+    const int delay = std::min (reportedLatency.load (std::memory_order_relaxed), dryRing.size() - 1);
     const int numIn = getTotalNumInputChannels();
     for (int start = 0; start < n; start += maximumBlockLength)
     {
@@ -795,7 +879,7 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
     dryRing.write (left, right, n);
     beginBlock (left, right, n, startSample);
 
-    const int latency = publishLatency();
+    const int latency = computeLatency();
     const bool running = masterFade.isApplied();
     metering.stereo = ! isMono;
 
@@ -816,18 +900,26 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
 
     if (running)
     {
-        // Input gain, ramped across the block.
-        const double gainBefore = inputGain.getCurrent();
+        // Input gain, ramped per sample so that the ramp does not depend on the blocks.
         inputGain.setTarget (circuits::dbToGain (rawValue (PPC::inputGain, 0.0f)));
-        const double gainAfter = inputGain.skip (n);
-        if (std::abs (gainBefore - 1.0) > 1e-9 || std::abs (gainAfter - 1.0) > 1e-9)
+        if (inputGain.isRamping())
         {
-            const double step = (gainAfter - gainBefore) / n;
+            for (int i = 0; i < n; ++i)
+            {
+                const double g = inputGain.next();
+                left[i] = static_cast<T> (left[i] * g);
+                if (right != nullptr)
+                    right[i] = static_cast<T> (right[i] * g);
+            }
+        }
+        else if (std::abs (inputGain.getCurrent() - 1.0) > 1e-9)
+        {
+            const double g = inputGain.getCurrent();
             for (int ch = 0; ch < numChannels; ++ch)
             {
                 auto* d = buffer.getWritePointer (ch);
                 for (int i = 0; i < n; ++i)
-                    d[i] = static_cast<T> (d[i] * (gainBefore + step * (i + 1)));
+                    d[i] = static_cast<T> (d[i] * g);
             }
         }
 
@@ -843,17 +935,24 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
 
         pushParameters (preRollRunning);
 
+        // A moving parallel mix is smoothed per host sample; the chain hands each value
+        // to the stages at its own sample.
+        const bool mixMoving = output.isMixMoving();
+        if (mixMoving)
+            for (int i = 0; i < n; ++i)
+                mixTrack[static_cast<size_t> (i)] = output.advanceMix();
+
         juce::dsp::AudioBlock<T> hostBlock (buffer.getArrayOfWritePointers(), static_cast<size_t> (numChannels), static_cast<size_t> (n));
         if (oversamplers.isReady() && OversamplerBank::isValidIndex (currentOversampling))
         {
             auto& os = oversamplers.get<T> (currentOversampling);
             auto upsampled = os.processSamplesUp (hostBlock);
-            runChain (upsampled, numChannels, meanSquare);
+            runChain (upsampled, numChannels, meanSquare, currentOversampling, mixMoving ? mixTrack.data() : nullptr);
             os.processSamplesDown (hostBlock);
         }
         else
         {
-            runChain (hostBlock, numChannels, meanSquare);
+            runChain (hostBlock, numChannels, meanSquare, 0, mixMoving ? mixTrack.data() : nullptr);
         }
 
         // While a change is made, the listener hears the latency-aligned input at the
@@ -888,6 +987,8 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
     masterFade.process (left, right, n, dryRing);
     if (startupLimiter.isArmed() && ! preRollRunning && isOn ("input-enable"))
         startupLimiter.process (left, right, n);
+    if (! bypassFade.isActive())
+        bypassFade.process (left, right, n, dryRing, std::min (reportedLatency.load (std::memory_order_relaxed), dryRing.size() - 1));
 
     if (! running)
         feedMeters (outputMeters, metering.outputPeakLeft, metering.outputPeakRight, false);
@@ -964,8 +1065,12 @@ void Orvane7Processor::beginBlock (const T* left, const T* right, int numSamples
 }
 
 template <typename T>
-void Orvane7Processor::runChain (juce::dsp::AudioBlock<T>& block, int numChannels, double inputMeanSquare)
+void Orvane7Processor::runChain (juce::dsp::AudioBlock<T>& block, int numChannels, double inputMeanSquare, int factorLog2,
+                                 const double* mixPerHostSample)
 {
+    // The samples of the oversampled block that start a host sample.
+    const int hostSampleMask = (1 << factorLog2) - 1;
+
     const int m = static_cast<int> (block.getNumSamples());
     T* left = block.getChannelPointer (0);
     T* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
@@ -979,6 +1084,8 @@ void Orvane7Processor::runChain (juce::dsp::AudioBlock<T>& block, int numChannel
     const bool filterFirst = filter.isPreTX();
     for (int i = 0; i < m; ++i)
     {
+        if (mixPerHostSample != nullptr && (i & hostSampleMask) == 0)
+            pushInputMixedSettings (mixPerHostSample[i >> factorLog2]);
         double l = left[i];
         double r = right != nullptr ? static_cast<double> (right[i]) : l;
         if (filterFirst)
@@ -1002,6 +1109,8 @@ void Orvane7Processor::runChain (juce::dsp::AudioBlock<T>& block, int numChannel
     for (int i = 0; i < m; ++i)
     {
         const auto si = static_cast<size_t> (i);
+        if (mixPerHostSample != nullptr && (i & hostSampleMask) == 0)
+            pushMixedSettings (mixPerHostSample[i >> factorLog2]);
         double l = workLeft[si];
         double r = workRight[si];
 
@@ -1139,6 +1248,11 @@ void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
     if (! state.isValid())
         return;
 
+    // The fade is asked for before anything restored can reach the audio thread, so
+    // that no block plays the new settings at full level before it fades out.
+    if (prepared)
+        resetFade.request();
+
     if (state.hasProperty (pluginstate::kSeedAttribute))
     {
         const auto seed = pluginstate::seedFromText (state.getProperty (pluginstate::kSeedAttribute).toString());
@@ -1178,14 +1292,18 @@ void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
     // then the chain keeps its current factor. Only the audio thread changes that.
     requestedOversampling = oversamplingIndexFor (rawValue (PPC::outputOversampling, 0.0f));
     if (prepared)
-    {
         reprepareRequested = true;
-        resetFade.request();
-    }
+    publishLatency();
 }
 
 void Orvane7Processor::parameterChanged (const juce::String& parameterID, float newValue)
 {
+    // The latency follows the oversampling choice and the master switch at once on the
+    // message thread; a change on another thread reaches the host on the next tick.
+    const bool changesLatency = parameterID == "output-oversampling" || parameterID == "input-enable";
+    if (changesLatency && juce::MessageManager::existsAndIsCurrentThread())
+        publishLatency();
+
     if (parameterID == "output-oversampling")
     {
         if (std::isfinite (newValue))

@@ -2,6 +2,7 @@
 
 #include "DryRing.h"
 #include "EditorHooks.h"
+#include "HostBypassFade.h"
 #include "MasterSwitchFade.h"
 #include "MasterSwitchInterlock.h"
 #include "OversamplerBank.h"
@@ -110,8 +111,16 @@ public:
     double getProcessingRate() const noexcept { return sampleRate * static_cast<double> (1 << currentOversampling); }
     bool isPrepared() const noexcept { return prepared; }
 
-    // Latency the chain has at its present settings, in host samples.
+    // Latency the chain has as it runs now (its applied oversampling factor), in host
+    // samples: the delay the transition fades align the dry signal to.
     int computeLatency() const;
+    // Latency the settings give (the oversampling choice and the master switch): what
+    // the host is told, from the moment either changes, whether or not the chain has
+    // been prepared yet.
+    int settingsLatency() const;
+    static int latencyFor (int oversamplingIndex, bool masterOn);
+    // The latency last reported to the host, as the audio thread reads it.
+    int getReportedLatency() const noexcept { return reportedLatency.load(); }
 
     bool isPresetModified() const noexcept { return session.isPresetModified(); }
     void setPresetModified (bool modified) noexcept { session.setPresetModified (modified); }
@@ -145,6 +154,7 @@ public:
     bool isStartupLimiterArmed() const noexcept { return startupLimiter.isArmed(); }
     bool isResetFadeRequested() const noexcept { return resetFade.isRequested(); }
     bool isPresetFadeRequested() const noexcept { return presetFade.isRequested(); }
+    HostBypassFade::State getBypassState() const noexcept { return bypassFade.state(); }
 
     // The parallel-mix factor c of the last parameter push and the number of pushes
     // so far (diagnostics and tests).
@@ -160,9 +170,12 @@ private:
     template <typename T>
     void processPiece (juce::AudioBuffer<T>& buffer, int startSample, int numSamples);
     template <typename T>
-    void runChain (juce::dsp::AudioBlock<T>& block, int numChannels, double inputMeanSquare);
+    void runChain (juce::dsp::AudioBlock<T>& block, int numChannels, double inputMeanSquare, int factorLog2, const double* mixPerHostSample);
     template <typename T>
     void processBypassed (juce::AudioBuffer<T>& buffer);
+    template <typename T>
+    void passDelayedInput (juce::AudioBuffer<T>& buffer);
+    void dropMetersToFloor (int numSamples);
 
     template <typename T>
     void beginBlock (const T* left, const T* right, int numSamples, int startSample);
@@ -171,13 +184,17 @@ private:
     void applyTolerance();
 
     void pushParameters (bool preRoll);
+    // The settings the parallel mix scales, with the factor c: the input transformer's
+    // (first pass) and all the others.
+    void pushInputMixedSettings (double c);
+    void pushMixedSettings (double c);
     void applyCircuit (int circuit);
     void applyUnit();
     void applyAge (int ageIndex);
     void applyThermalAgeing();
     void applyOversamplingFactor (int index);
     void runPreRoll();
-    int publishLatency();
+    void publishLatency();
 
     bool isOn (const char* parameterId) const;
     float rawValue (ParameterPointerCache::Index index, float fallback) const;
@@ -228,6 +245,7 @@ private:
     MasterSwitchFade masterFade;
     ProtectiveFade resetFade, presetFade;
     TransportJumpFade jumpFade;
+    HostBypassFade bypassFade;
     StartupLimiter startupLimiter;
     // Set by a state restore on the message thread, taken up by the audio thread.
     std::atomic<bool> reprepareRequested { false };
@@ -235,8 +253,9 @@ private:
     std::atomic<std::uint64_t> restoredSeed { 0 };
     std::atomic<std::uint64_t> instanceSeed { 0 };
     std::unique_ptr<LatencyNotifier> latencyNotifier;
-    std::atomic<int> publishedLatency { 0 };
-    int lastComputedLatency = -1;
+    // Written on the message thread with every latency the host is told; the audio
+    // thread reads this, never the framework's own figure.
+    std::atomic<int> reportedLatency { 0 };
 
     // Applied values of the changes that re-voice several stages at once.
     int appliedCircuit = -1;
@@ -247,6 +266,8 @@ private:
     std::vector<double> scratchLoad, scratchLoadDifference, scratchMagLeft, scratchMagRight;
     // The chain runs in double precision whatever the host's sample type.
     std::vector<double> workLeft, workRight;
+    // The parallel-mix factor per host sample of a piece while the mix moves.
+    std::vector<double> mixTrack;
     juce::AudioBuffer<double> preRollBuffer;
 
     std::int64_t parameterPushCount = 0;

@@ -37,6 +37,19 @@ double OversamplerBank::latencySamples (int index) const
     return static_cast<double> (doubles[static_cast<size_t> (index - 1)]->getLatencyInSamples());
 }
 
+int OversamplerBank::latencyFor (int index)
+{
+    if (! isValidIndex (index))
+        return 0;
+    static const std::array<int, kMaxIndex> latencies = [] {
+        std::array<int, kMaxIndex> l {};
+        for (int k = kMinIndex; k <= kMaxIndex; ++k)
+            l[static_cast<size_t> (k - 1)] = static_cast<int> (std::lround (makeOversampler<double> (k, 1)->getLatencyInSamples()));
+        return l;
+    }();
+    return latencies[static_cast<size_t> (index - 1)];
+}
+
 void OversamplerBank::reset (int index)
 {
     if (! ready || ! isValidIndex (index))

@@ -37,6 +37,10 @@ public:
     // construction), 0 for an index outside 1..4.
     double latencySamples (int index) const;
 
+    // The same figure without a bank, from the filter designs alone: what the host is
+    // told before anything is prepared.
+    static int latencyFor (int index);
+
     void reset (int index);
 
 private:

@@ -122,20 +122,13 @@ TEST (InputStageTest, SlewLimitFollowsTheGainBandwidthAtTheDeviceRate)
         EXPECT_NEAR (stage->slewLimitPerSample(), c.limit, 1e-12) << "circuit " << c.circuit;
     }
 
-    // Without the internal oversampler the devices run at the stage's rate.
+    // A re-prepare at another rate (a run-time change of the main factor) keeps the
+    // internal oversampler running: the same device rate and latency as a new stage.
     auto stage = makeStage (0, 96000.0, 1);
-    stage->bypassInternalOversampling();
-    EXPECT_DOUBLE_EQ (stage->deviceRate(), 96000.0);
-    EXPECT_NEAR (stage->slewLimitPerSample(), 9.057971014492754, 1e-12);
-    EXPECT_EQ (stage->latency(), 0);
-
-    // A re-prepare at another rate keeps the bypass; the next full prepare's choice
-    // of internal factor ends it.
     stage->prepare (48000.0, 16 * kBlock);
-    EXPECT_DOUBLE_EQ (stage->deviceRate(), 48000.0);
-    stage->setInternalOversampling (1);
+    EXPECT_TRUE (stage->isInternalOversamplingActive());
     EXPECT_DOUBLE_EQ (stage->deviceRate(), 96000.0);
-    EXPECT_GT (stage->latency(), 0);
+    EXPECT_EQ (stage->latency(), makeStage (0, 48000.0, 1)->latency());
 }
 
 TEST (InputStageTest, SilentInputGivesTheSettledDcOffsetNotTheDeviceIdle)
@@ -244,6 +237,41 @@ TEST (InputStageTest, LatencyMatchesTheDelayOfTheWetPath)
             }
         }
         EXPECT_NEAR (bestLag, latency, 1) << "index " << index;
+    }
+}
+
+TEST (InputStageTest, PaddedLatencyIsAWholeMultipleOfTheGranularityAndMatchesTheWetPath)
+{
+    // An impulse through a linear-ish small signal shows the wet path's delay; the
+    // padding moves it by exactly the samples it adds.
+    const double rate = 96000.0;
+    constexpr int kLength = 2048; // the burst has not died away to exact zeros yet
+    const auto burst = [] (int i) {
+        const double t = (i - 512) / 96.0;
+        return 0.2 * std::exp (-t * t) * std::sin (2.0 * kPi * 4000.0 * i / 96000.0);
+    };
+    auto plain = makeStage (0, rate, 1);
+    const int own = plain->latency();
+    EXPECT_EQ (own, InputStage::latencyFor (1, 1));
+    const auto reference = run (*plain, kLength, burst);
+
+    for (int granularity : { 2, 4, 8, 16 })
+    {
+        auto stage = makeStage (0, rate, 1);
+        stage->setLatencyGranularity (granularity);
+        const int padded = stage->latency();
+        EXPECT_EQ (padded % granularity, 0) << granularity;
+        EXPECT_GE (padded, own);
+        EXPECT_LT (padded - own, granularity);
+        EXPECT_EQ (padded, InputStage::latencyFor (1, granularity));
+
+        // Same stage, same input: the output is the unpadded one, later by the padding.
+        const auto out = run (*stage, kLength, burst);
+        const int shift = padded - own;
+        double worst = 0.0;
+        for (int i = shift; i < kLength; ++i)
+            worst = std::max (worst, std::abs (out[static_cast<size_t> (i)] - reference[static_cast<size_t> (i - shift)]));
+        EXPECT_LT (worst, 1e-12) << granularity;
     }
 }
 

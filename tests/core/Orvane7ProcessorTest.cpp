@@ -203,21 +203,80 @@ TEST (Orvane7Processor, LatencyFollowsTheOversamplingFactorAndTheMasterSwitch)
     EXPECT_EQ (off.getLatencySamples(), 0);
 }
 
-TEST (Orvane7Processor, BypassDelaysTheInputByTheReportedLatency)
+TEST (Orvane7Processor, HostBypassCrossfadesToTheDelayedInputAndBack)
 {
+    constexpr int block = 256;
     Orvane7Processor p;
-    prepare (p, 48000.0, 256);
-    const int latency = p.getLatencySamples();
+    prepare (p, 48000.0, block);
+    const int latency = p.getReportedLatency();
     ASSERT_GT (latency, 0);
-    juce::AudioBuffer<float> b (2, 256);
-    b.clear();
-    b.setSample (0, 10, 1.0f);
-    b.setSample (1, 10, -1.0f);
+    ASSERT_EQ (latency, p.getLatencySamples());
+    const int fade = static_cast<int> (std::lround (HostBypassFade::kFadeSeconds * 48000.0));
+    const int hold = static_cast<int> (std::lround (HostBypassFade::kHoldSeconds * 48000.0));
+
     juce::MidiBuffer midi;
-    p.processBlockBypassed (b, midi);
-    EXPECT_EQ (b.getSample (0, 10 + latency), 1.0f);
-    EXPECT_EQ (b.getSample (1, 10 + latency), -1.0f);
-    EXPECT_NEAR (b.getSample (0, 10), 0.0f, 1e-9f);
+    int position = 0;
+    std::vector<float> in, out;
+    const auto run = [&] (bool bypassed, int blocks, float nanAt = -1) {
+        for (int k = 0; k < blocks; ++k)
+        {
+            juce::AudioBuffer<float> b (2, block);
+            fillSine (b, 441.0, 48000.0, 0.4f, position);
+            for (int i = 0; i < block; ++i)
+                in.push_back (b.getSample (0, i));
+            if (nanAt >= 0)
+                b.setSample (1, static_cast<int> (nanAt), std::numeric_limits<float>::quiet_NaN());
+            if (bypassed)
+                p.processBlockBypassed (b, midi);
+            else
+                p.processBlock (b, midi);
+            for (int i = 0; i < block; ++i)
+                out.push_back (b.getSample (0, i));
+            position += block;
+        }
+    };
+    const auto dryAt = [&] (int i) { return i >= latency ? in[static_cast<size_t> (i - latency)] : 0.0f; };
+
+    run (false, 40);
+    const int bypassFrom = position;
+    run (true, 4);
+
+    // The fade into bypass moves smoothly: no step larger than the signal's own.
+    float largestStep = 0.0f;
+    for (int i = bypassFrom; i < bypassFrom + fade + 2; ++i)
+        largestStep = std::max (largestStep, std::abs (out[static_cast<size_t> (i)] - out[static_cast<size_t> (i - 1)]));
+    EXPECT_LT (largestStep, 0.05f);
+    EXPECT_NE (out[static_cast<size_t> (bypassFrom + fade / 2)], dryAt (bypassFrom + fade / 2));
+    // Then the input, delayed by the reported latency, exactly.
+    for (int i = bypassFrom + fade; i < position; ++i)
+        ASSERT_EQ (out[static_cast<size_t> (i)], dryAt (i)) << "sample " << i;
+    EXPECT_EQ (p.getBypassState(), HostBypassFade::State::bypassed);
+
+    // While bypassed: a non-finite input gives silence, and the meters fall to rest.
+    const int nanBlock = position;
+    run (true, 1, 17.0f);
+    for (int i = nanBlock; i < position; ++i)
+        ASSERT_EQ (out[static_cast<size_t> (i)], 0.0f);
+    run (true, 200);
+    const auto& m = p.getMetering();
+    EXPECT_EQ (m.inputPeakLeft.load(), -120.0f);
+    EXPECT_EQ (m.outputPeakLeft.load(), -120.0f);
+    EXPECT_EQ (m.correlation.load(), -2.0f);
+    EXPECT_LT (m.inputVu.load(), -50.0f);
+    EXPECT_LT (m.outputVu.load(), -50.0f);
+    for (const auto& stage : m.gainReduction)
+        EXPECT_EQ (stage[0].load(), 0.0f);
+
+    // Back out of bypass: the input alone while the chain settles, then a smooth fade in.
+    const int activeFrom = position;
+    run (false, 12);
+    for (int i = activeFrom; i < activeFrom + hold; ++i)
+        ASSERT_EQ (out[static_cast<size_t> (i)], dryAt (i)) << "sample " << i;
+    largestStep = 0.0f;
+    for (int i = activeFrom + hold; i < activeFrom + hold + fade + 2; ++i)
+        largestStep = std::max (largestStep, std::abs (out[static_cast<size_t> (i)] - out[static_cast<size_t> (i - 1)]));
+    EXPECT_LT (largestStep, 0.05f);
+    EXPECT_EQ (p.getBypassState(), HostBypassFade::State::active);
 }
 
 TEST (Orvane7Processor, BusLayouts)
@@ -239,5 +298,117 @@ TEST (Orvane7Processor, BusLayouts)
         layout.inputBuses.add (c.in);
         layout.outputBuses.add (c.out);
         EXPECT_EQ (p.checkBusesLayoutSupported (layout), c.ok) << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+namespace
+{
+// One render of a fixed program with automation, split into host blocks by `nextBlock`
+// (given the position and the samples left before the next automation point).
+struct AutomationPoint
+{
+    int position;
+    std::vector<std::pair<const char*, float>> values;
+};
+
+// The same unit seed for every render.
+const juce::MemoryBlock& seedState()
+{
+    static const juce::MemoryBlock state = [] {
+        Orvane7Processor source;
+        juce::MemoryBlock block;
+        source.getStateInformation (block);
+        return block;
+    }();
+    return state;
+}
+
+template <typename NextBlock>
+std::vector<double> renderSplit (int preparedBlock, NextBlock nextBlock, const std::vector<AutomationPoint>& automation, int length)
+{
+    Orvane7Processor p;
+    p.setStateInformation (seedState().getData(), static_cast<int> (seedState().getSize()));
+    setParameter (p, "output-oversampling", 0.0f);
+    setParameter (p, "output-gain", -20.0f); // quieter than the input: the start-up limiter has nothing to do
+    prepare (p, 48000.0, preparedBlock);
+
+    std::vector<double> out;
+    out.reserve (static_cast<size_t> (2 * length));
+    juce::MidiBuffer midi;
+    size_t nextPoint = 0;
+    for (int position = 0; position < length;)
+    {
+        while (nextPoint < automation.size() && automation[nextPoint].position == position)
+        {
+            for (const auto& [id, value] : automation[nextPoint].values)
+                setParameter (p, id, value);
+            ++nextPoint;
+        }
+        const int limit = std::min (length, nextPoint < automation.size() ? automation[nextPoint].position : length) - position;
+        const int n = std::min (limit, nextBlock (position));
+        juce::AudioBuffer<double> b (2, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const double t = (position + i) / 48000.0;
+            // A chord with a slow swell: the compressors and the supply keep moving.
+            const double swell = 0.35 + 0.25 * std::sin (2.0 * M_PI * 1.3 * t);
+            const double x = swell * (0.5 * std::sin (2.0 * M_PI * 110.0 * t) + 0.3 * std::sin (2.0 * M_PI * 440.0 * t + 0.4)
+                                      + 0.2 * std::sin (2.0 * M_PI * 3130.0 * t));
+            b.setSample (0, i, x);
+            b.setSample (1, i, 0.8 * x + 0.1 * std::sin (2.0 * M_PI * 220.0 * t));
+        }
+        p.processBlock (b, midi);
+        for (int i = 0; i < n; ++i)
+        {
+            out.push_back (b.getSample (0, i));
+            out.push_back (b.getSample (1, i));
+        }
+        position += n;
+    }
+    return out;
+}
+} // namespace
+
+TEST (Orvane7Processor, BlockSizeDoesNotChangeTheSound)
+{
+    // Automation lands on a block boundary in every render; between the points the
+    // host splits the stream as it likes.
+    const std::vector<AutomationPoint> automation {
+        { 24576, { { "output-gain", 2.0f }, { "output-parallel-mix", 35.0f }, { "input-gain", 3.0f } } },
+        { 49152, { { "output-parallel-mix", 80.0f }, { "output-gain", -1.0f } } },
+    };
+    constexpr int length = 73728;
+
+    const auto fixed = [] (int size) { return [size] (int) { return size; }; };
+    juce::Random random (2024);
+    const auto irregular = [&random] (int) { return 1 + random.nextInt (1024); };
+
+    const auto reference = renderSplit (32, fixed (32), automation, length);
+    struct Render { const char* name; std::vector<double> out; };
+    const Render renders[] = {
+        { "511", renderSplit (511, fixed (511), automation, length) },
+        { "4096", renderSplit (4096, fixed (4096), automation, length) },
+        { "irregular", renderSplit (1024, irregular, automation, length) },
+    };
+    for (const auto& r : renders)
+    {
+        ASSERT_EQ (r.out.size(), reference.size());
+        double worst = 0.0;
+        size_t where = 0;
+        for (size_t i = 0; i < reference.size(); ++i)
+        {
+            const double d = std::abs (r.out[i] - reference[i]);
+            if (d > worst)
+            {
+                worst = d;
+                where = i;
+            }
+        }
+        std::cout << "[          ] blocks " << r.name << ": largest difference " << (worst > 0.0 ? 20.0 * std::log10 (worst) : -999.0)
+                  << " dBFS at sample " << where / 2 << std::endl;
+        // The mix, gain and trim ramps advance per sample, but a few slow couplings are
+        // still taken once per block (the input stage's rail factors and thermal
+        // coupling, the oversampling filters' flush of tiny states).
+        EXPECT_LT (worst, std::pow (10.0, -60.0 / 20.0)) << r.name;
     }
 }

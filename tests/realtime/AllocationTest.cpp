@@ -190,3 +190,55 @@ TEST (RealTime, TransitionsFadesAndTheStartupLimiterAllocateNothing)
         }
     }
 }
+
+TEST (RealTime, HostBypassRestoresAndFactorRoundTripsWhileRunningAllocateNothing)
+{
+    constexpr int bmax = 256;
+    Orvane7Processor p;
+    setParameter (p, "output-oversampling", 0.0f);
+    prepare (p, 48000.0, bmax);
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    setParameter (p, "input-circuit-selector", 2.0f);
+    juce::MemoryBlock otherState;
+    p.getStateInformation (otherState);
+
+    struct Step
+    {
+        std::function<void()> action;
+        bool bypassed;
+    };
+    const Step steps[] = {
+        { [] {}, false },
+        { [&] { setParameter (p, "output-oversampling", 3.0f); }, false },
+        { [&] { setParameter (p, "output-oversampling", 0.0f); }, false },
+        { [&] { p.setStateInformation (otherState.getData(), static_cast<int> (otherState.getSize())); }, false },
+        { [&] { p.setStateInformation (state.getData(), static_cast<int> (state.getSize())); }, false },
+        { [] {}, true },
+        { [&] { setParameter (p, "output-oversampling", 3.0f); }, true },
+        { [] {}, false },
+        { [&] { setParameter (p, "output-oversampling", 0.0f); }, false },
+    };
+
+    juce::AudioBuffer<float> b (2, bmax);
+    juce::MidiBuffer midi;
+    int block = 0;
+    for (const auto& step : steps)
+    {
+        step.action();
+        for (int k = 0; k < 12; ++k, ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < bmax; ++i)
+                    b.setSample (ch, i, 0.3f * std::sin (0.03f * static_cast<float> (i + block * bmax)));
+            allocations = 0;
+            counting = true;
+            if (step.bypassed)
+                p.processBlockBypassed (b, midi);
+            else
+                p.processBlock (b, midi);
+            counting = false;
+            EXPECT_EQ (allocations.load(), 0) << "block " << block;
+        }
+    }
+}
