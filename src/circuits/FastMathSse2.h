@@ -41,11 +41,10 @@ inline __m128d exp (__m128d x) noexcept
     const __m128d shifted = _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (1.4426950408889634)), shift);
     const __m128d n = _mm_sub_pd (shifted, shift);
     const __m128d r = _mm_sub_pd (x, _mm_mul_pd (n, _mm_set1_pd (0.6931471805599453)));
-    __m128d p = _mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (r, _mm_set1_pd (1.0 / 120.0)));
-    p = _mm_add_pd (_mm_set1_pd (1.0 / 6.0), _mm_mul_pd (r, p));
-    p = _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (r, p));
-    p = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (r, p));
-    p = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (r, p));
+    const __m128d r2 = _mm_mul_pd (r, r);
+    const __m128d high = _mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (r, _mm_set1_pd (1.0 / 120.0)));
+    const __m128d low = _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (r, _mm_set1_pd (1.0 / 6.0)));
+    const __m128d p = _mm_add_pd (_mm_add_pd (_mm_set1_pd (1.0), r), _mm_mul_pd (r2, _mm_add_pd (low, _mm_mul_pd (r2, high))));
     // n as an integer is the difference of the shifted bit patterns
     const __m128i integer = _mm_sub_epi64 (_mm_castpd_si128 (shifted), _mm_castpd_si128 (shift));
     return _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (p), _mm_slli_epi64 (integer, 52)));
