@@ -72,7 +72,7 @@ void transformerAlone (benchmark::State& state, int role)
 {
     TransformerModel transformer;
     transformer.setRole (role);
-    transformer.prepare (rateFor (state), state.range (0) == 2 ? 4 : 2);
+    transformer.prepare (rateFor (state), TransformerModel::substepsFor (static_cast<int> (state.range (0))));
     transformer.setInputCircuit (0);
     transformer.setModel (role == 0 ? 2 : 3);
     transformer.setDrive (role == 0 ? 110.0 : 120.0);

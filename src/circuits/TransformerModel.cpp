@@ -53,6 +53,11 @@ namespace
     }
 } // namespace
 
+int TransformerModel::substepsFor (int oversamplingIndex) noexcept
+{
+    return oversamplingIndex <= 1 ? 4 : 2;
+}
+
 double TransformerModel::modelOutputGain (int model) noexcept
 {
     switch (model)
