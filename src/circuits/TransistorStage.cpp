@@ -16,6 +16,7 @@ namespace
     constexpr double kLog10e = 0.4342944819032518;
     constexpr double kHighpassHz = 20.0;
     constexpr double kMaxExponent = 40.0;      // keeps the junction law finite
+    constexpr double kLogShortcutExponent = 20.0;
     constexpr double kNewtonTolerance = 1e-6;  // volts
     constexpr double kOutputLimit = 2.0;
     constexpr double kMinBeta = 10.0;
@@ -48,7 +49,10 @@ void TransistorStage::setTemperature (double offsetVolts)
 {
     const double offset = clampValue (offsetVolts, -0.04, 0.04);
     temperatureFactor = fastExp (-offset / design.thermalVoltage);
+    updateLogScale();
 }
+
+void TransistorStage::updateLogScale() { logScale = std::log (is * temperatureFactor * 1000.0); }
 
 void TransistorStage::setTolerance (std::uint64_t unitSeed, std::uint64_t streamA, std::uint64_t streamB, double amount)
 {
@@ -79,6 +83,7 @@ void TransistorStage::updateQuiescentPoint()
     inverseHighSpan = 1.0 / (2.0 - logQuiescentMa);
     inverseLowSpan = 1.0 / (logQuiescentMa + 2.0);
     inverseStartSlope = 1.0 / (quiescentAmps * design.emitterResistor * inverseVt + 1.0);
+    updateLogScale();
 }
 
 inline double TransistorStage::currentAt (double vbe) const noexcept
@@ -86,10 +91,14 @@ inline double TransistorStage::currentAt (double vbe) const noexcept
     if (vbe <= 0.0)
         return 0.0;
 
-    const double current = is * (fastExp (std::min (vbe * inverseVt, kMaxExponent)) - 1.0) * temperatureFactor;
+    const double exponent = std::min (vbe * inverseVt, kMaxExponent);
+    const double current = is * (fastExp (exponent) - 1.0) * temperatureFactor;
 
-    // Current gain peaks near the quiescent current and droops away from it.
-    const double d = fastLog (std::max (current * 1000.0, 1e-6)) * kLog10e;
+    // Current gain peaks near the quiescent current and droops away from it. Its log10
+    // of the current in mA is, once the junction conducts well (e^x - 1 is e^x to
+    // 1e-9), the log of Is T 1000 plus the exponent: no logarithm per Newton step.
+    const double d = exponent >= kLogShortcutExponent ? (logScale + exponent) * kLog10e
+                                                      : fastLog (std::max (current * 1000.0, 1e-6)) * kLog10e;
     const double e = logQuiescentMa;
     double gain;
     if (d > e)
@@ -186,7 +195,7 @@ namespace
     // Per-lane device constants of a pair of devices.
     struct PairConstants
     {
-        __m128d is, temperature, beta, logQuiescent, inverseVt, re, stepLimit;
+        __m128d is, temperature, beta, logQuiescent, inverseVt, re, stepLimit, logScale;
         __m128d inverseHighSpan, inverseLowSpan, inverseBeta; // 1 / (2 - e), 1 / (e + 2), 1 / beta
     };
 
@@ -207,7 +216,14 @@ namespace
         const __m128d safeExponent = _mm_and_pd (conducting, exponent);
         const __m128d current = _mm_mul_pd (_mm_mul_pd (k.is, _mm_sub_pd (sse2::exp (safeExponent), _mm_set1_pd (1.0))), k.temperature);
 
-        const __m128d d = _mm_mul_pd (sse2::log (_mm_max_pd (_mm_set1_pd (1e-6), _mm_mul_pd (current, _mm_set1_pd (1000.0)))), _mm_set1_pd (kLog10e));
+        // the logarithm only for a lane that is not well into conduction
+        const __m128d shortcut = _mm_cmpge_pd (exponent, _mm_set1_pd (kLogShortcutExponent));
+        __m128d d = _mm_mul_pd (_mm_add_pd (k.logScale, exponent), _mm_set1_pd (kLog10e));
+        if (_mm_movemask_pd (shortcut) != 3)
+        {
+            const __m128d exact = _mm_mul_pd (sse2::log (_mm_max_pd (_mm_set1_pd (1e-6), _mm_mul_pd (current, _mm_set1_pd (1000.0)))), _mm_set1_pd (kLog10e));
+            d = select (shortcut, d, exact);
+        }
         const __m128d high = _mm_cmpgt_pd (d, k.logQuiescent);
         const __m128d numerator = select (high, _mm_sub_pd (d, k.logQuiescent), _mm_add_pd (d, _mm_set1_pd (2.0)));
         const __m128d inverseSpan = select (high, k.inverseHighSpan, k.inverseLowSpan);
@@ -230,6 +246,7 @@ void TransistorStage::processPairBatch (TransistorStage& first, TransistorStage&
     k.beta = _mm_set_pd (second.beta, first.beta);
     k.logQuiescent = _mm_set_pd (second.logQuiescentMa, first.logQuiescentMa);
     k.inverseVt = _mm_set_pd (second.inverseVt, first.inverseVt);
+    k.logScale = _mm_set_pd (second.logScale, first.logScale);
     k.re = _mm_set_pd (second.design.emitterResistor, first.design.emitterResistor);
     k.stepLimit = _mm_mul_pd (_mm_set1_pd (4.0), _mm_set_pd (second.design.thermalVoltage, first.design.thermalVoltage));
     k.inverseHighSpan = _mm_set_pd (second.inverseHighSpan, first.inverseHighSpan);
