@@ -96,6 +96,24 @@ int main (int argc, char** argv)
     report ("output", output);
     std::printf ("render time %.3f s, real-time factor %.1fx\n", elapsed, kSeconds / elapsed);
 
+    // The same render at the costliest factor, for its real-time factor alone.
+    {
+        orvane::Orvane7Processor atSixteen;
+        if (auto* parameter = atSixteen.getValueTreeState().getParameter ("output-oversampling"))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (3.0f));
+        atSixteen.setPlayConfigDetails (2, 2, kSampleRate, kBlockSize);
+        atSixteen.prepareToPlay (kSampleRate, kBlockSize);
+        auto scratch = input;
+        const auto start16 = std::chrono::steady_clock::now();
+        for (int start = 0; start < scratch.getNumSamples(); start += kBlockSize)
+        {
+            juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), 2, start, std::min (kBlockSize, scratch.getNumSamples() - start));
+            atSixteen.processBlock (block, midi);
+        }
+        const double elapsed16 = std::chrono::duration<double> (std::chrono::steady_clock::now() - start16).count();
+        std::printf ("at 16x oversampling: render time %.3f s, real-time factor %.1fx\n", elapsed16, kSeconds / elapsed16);
+    }
+
     if (! writeWav (inFile, input) || ! writeWav (outFile, output))
     {
         std::fprintf (stderr, "could not write the WAV files\n");
