@@ -7,9 +7,14 @@
 //   --oversampling K   choice index 0..3 (2x, 4x, 8x, 16x), default 0
 //   --seconds S        length of the noise, default 0.25
 //   --level L          peak of the uniform noise, default 0.5
+//   --heaviest         every stage on, every engine at its costliest (as the benchmarks)
 //   --write FILE       store the processed samples (raw native doubles)
-//   --compare FILE     report the largest difference from a stored run; exit 1 above 1e-9
+//   --compare FILE     report the largest difference from a stored run, in dB relative
+//                      to full scale; exit 1 above the bound
+//   --bound DB         the accepted difference for --compare, default -120 dB: the room a
+//                      speed-up that reorders arithmetic may take
 // Parameter values are in their natural units (dB, Hz, choice index, 0/1 for switches).
+#include "../bench/ChainSettings.h"
 #include "core/Orvane7Processor.h"
 #include "core/PluginState.h"
 
@@ -26,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,7 +68,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     int oversampling = 0;
-    double seconds = 0.25, level = 0.5;
+    double seconds = 0.25, level = 0.5, boundDb = -120.0;
     std::string writePath, comparePath;
     std::vector<std::pair<std::string, float>> settings;
     for (int a = 1; a < argc; ++a)
@@ -79,6 +85,11 @@ int main (int argc, char** argv)
             writePath = argv[++a];
         else if (arg == "--compare" && hasValue)
             comparePath = argv[++a];
+        else if (arg == "--heaviest")
+            for (const auto& [id, value] : orvane::bench::heaviestSettings())
+                settings.emplace_back (id, value);
+        else if (arg == "--bound" && hasValue)
+            boundDb = std::atof (argv[++a]);
         else if (const auto eq = arg.find ('='); eq != std::string::npos)
             settings.emplace_back (arg.substr (0, eq), std::stof (arg.substr (eq + 1)));
         else
@@ -153,8 +164,12 @@ int main (int argc, char** argv)
             }
             peak = std::max (peak, std::abs (reference[i]));
         }
-        std::printf ("max abs difference %.3g (sample %zu, channel %zu), reference peak %.3f\n", worst, at / 2, at % 2, peak);
-        return worst <= 1e-9 ? 0 : 1;
+        // full scale is 1.0, so the largest difference is already relative to it
+        const double worstDb = worst > 0.0 ? 20.0 * std::log10 (worst) : -std::numeric_limits<double>::infinity();
+        const bool within = worstDb <= boundDb;
+        std::printf ("max abs difference %.3g = %.1f dBFS (sample %zu, channel %zu), reference peak %.3f: %s %.1f dB\n", worst, worstDb,
+                     at / 2, at % 2, peak, within ? "within" : "ABOVE", boundDb);
+        return within ? 0 : 1;
     }
     return 0;
 }

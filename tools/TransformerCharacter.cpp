@@ -191,7 +191,7 @@ int main (int argc, char** argv)
     std::printf ("|---|---|---|---|---|---|---|---|\n");
 
     const int factor = oversampling == "16x" ? 16 : oversampling == "8x" ? 8 : oversampling == "4x" ? 4 : 2;
-    const int substeps = factor == 2 ? 4 : 2;
+    const int substeps = orvane::circuits::TransformerModel::substepsFor (factor == 16 ? 4 : factor == 8 ? 3 : factor == 4 ? 2 : 1);
     const int circuitIndex = circuit == "Amok" ? 2 : circuit == "Nevy" ? 1 : 0;
 
     struct Transformer

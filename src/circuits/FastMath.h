@@ -22,7 +22,10 @@ inline double fastExp (double x) noexcept
     constexpr double kRoundingShift = 6755399441055744.0;
     const double n = (x * 1.4426950408889634 + kRoundingShift) - kRoundingShift;
     const double r = x - n * 0.6931471805599453;
-    const double p = 1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0)))));
+    // e^r to fifth order, in pairs of terms (Estrin) rather than nested: the same
+    // polynomial, a shorter chain of dependent operations
+    const double r2 = r * r;
+    const double p = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * (1.0 / 24.0 + r * (1.0 / 120.0)));
 
     // scale by 2^n by adding n to the exponent bits
     std::uint64_t bits;

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace orvane::circuits
 {
 // The fractional delay that rounds the filters' latency up to whole samples.
@@ -15,20 +19,35 @@ struct HalfBandOversampler::Compensation
 
 namespace
 {
-    // Both channels' outer-tap sums in one pass, so that the two dependency chains
-    // overlap; each sum runs from the outermost pair inwards, as the reference does.
-    inline void outerSums (const double* taps, int count, int length, const double* left, const double* right,
-                           double& sumLeft, double& sumRight) noexcept
+    // Both channels' outer-tap sums over a history of stereo frames, each running from
+    // the outermost pair inwards as the reference does; the two channels sit in the two
+    // lanes of a vector, so each lane's sum is the scalar sum, operation for operation.
+    inline void outerSums (const double* taps, int count, int length, const double* history, double& sumLeft, double& sumRight) noexcept
     {
+#if defined(__SSE2__)
+        __m128d sum = _mm_setzero_pd();
+        const double* mirror = history + 2 * (length - 1);
+        for (int p = 0; p < count; ++p)
+        {
+            const __m128d pair = _mm_add_pd (_mm_loadu_pd (history + 2 * p), _mm_loadu_pd (mirror - 2 * p));
+            sum = _mm_add_pd (sum, _mm_mul_pd (pair, _mm_set1_pd (taps[p])));
+        }
+        alignas (16) double lanes[2];
+        _mm_store_pd (lanes, sum);
+        sumLeft = lanes[0];
+        sumRight = lanes[1];
+#else
         double l = 0.0, r = 0.0;
         for (int p = 0; p < count; ++p)
         {
             const double tap = taps[p];
-            l += (left[p] + left[length - 1 - p]) * tap;
-            r += (right[p] + right[length - 1 - p]) * tap;
+            const int q = length - 1 - p;
+            l += (history[2 * p] + history[2 * q]) * tap;
+            r += (history[2 * p + 1] + history[2 * q + 1]) * tap;
         }
         sumLeft = l;
         sumRight = r;
+#endif
     }
 } // namespace
 
@@ -46,16 +65,14 @@ void HalfBandOversampler::HalfBandFir::design (double transitionWidth, double st
         taps.push_back (fir[k]);
     centre = fir[half];
     length = (n + 1) / 2;
-    for (auto& h : history)
-        h.assign (static_cast<size_t> (2 * length), 0.0);
-    start = {};
+    history.assign (static_cast<size_t> (4 * length), 0.0);
+    start = 0;
 }
 
 void HalfBandOversampler::HalfBandFir::reset()
 {
-    for (auto& h : history)
-        std::fill (h.begin(), h.end(), 0.0);
-    start = {};
+    std::fill (history.begin(), history.end(), 0.0);
+    start = 0;
 }
 
 HalfBandOversampler::HalfBandOversampler (int factorIndex) : compensation (std::make_unique<Compensation>())
@@ -76,9 +93,8 @@ HalfBandOversampler::HalfBandOversampler (int factorIndex) : compensation (std::
         stage.down.design (widthDown, stopbandDown);
 
         const int downTaps = 2 * stage.down.length - 1;
-        const int oddLength = downTaps / 2 / 2 + 1;
-        for (auto& delay : stage.oddDelay)
-            delay.assign (static_cast<size_t> (oddLength), 0.0);
+        stage.oddLength = downTaps / 2 / 2 + 1;
+        stage.oddDelay.assign (static_cast<size_t> (2 * stage.oddLength), 0.0);
         stage.order = 2 * stage.up.length - 2 + 2 * stage.down.length - 2;
 
         order *= 2.0;
@@ -116,9 +132,8 @@ void HalfBandOversampler::reset()
     {
         stage.up.reset();
         stage.down.reset();
-        for (auto& delay : stage.oddDelay)
-            std::fill (delay.begin(), delay.end(), 0.0);
-        stage.oddPosition = {};
+        std::fill (stage.oddDelay.begin(), stage.oddDelay.end(), 0.0);
+        stage.oddPosition = 0;
         for (auto& b : stage.buffer)
             std::fill (b.begin(), b.end(), 0.0);
     }
@@ -140,14 +155,13 @@ void HalfBandOversampler::upStage (Stage& stage, const double* left, const doubl
     for (int i = 0; i < n; ++i)
     {
         // the zero-stuffed input carries twice the level
-        const double* hl = fir.push (0, 2 * left[i]);
-        const double* hr = fir.push (1, 2 * right[i]);
+        const double* h = fir.push (2 * left[i], 2 * right[i]);
         double evenLeft, evenRight;
-        outerSums (fir.taps.data(), count, fir.length, hl, hr, evenLeft, evenRight);
+        outerSums (fir.taps.data(), count, fir.length, h, evenLeft, evenRight);
         outLeft[2 * i] = evenLeft;
         outRight[2 * i] = evenRight;
-        outLeft[2 * i + 1] = hl[count] * fir.centre;
-        outRight[2 * i + 1] = hr[count] * fir.centre;
+        outLeft[2 * i + 1] = h[2 * count] * fir.centre;
+        outRight[2 * i + 1] = h[2 * count + 1] * fir.centre;
     }
 }
 
@@ -157,31 +171,28 @@ void HalfBandOversampler::downStage (Stage& stage, double* left, double* right, 
     const double* inLeft = stage.buffer[0].data();
     const double* inRight = stage.buffer[1].data();
     const int count = static_cast<int> (fir.taps.size());
-    const int lastOdd = static_cast<int> (stage.oddDelay[0].size()) - 1;
-    double* oddLeft = stage.oddDelay[0].data();
-    double* oddRight = stage.oddDelay[1].data();
-    int positionLeft = stage.oddPosition[0];
-    int positionRight = stage.oddPosition[1];
+    const int lastOdd = stage.oddLength - 1;
+    double* odd = stage.oddDelay.data();
+    int position = stage.oddPosition;
 
     for (int i = 0; i < n; ++i)
     {
-        const double* hl = fir.push (0, inLeft[2 * i]);
-        const double* hr = fir.push (1, inRight[2 * i]);
+        const double* h = fir.push (inLeft[2 * i], inRight[2 * i]);
         double outLeft, outRight;
-        outerSums (fir.taps.data(), count, fir.length, hl, hr, outLeft, outRight);
+        outerSums (fir.taps.data(), count, fir.length, h, outLeft, outRight);
 
-        outLeft += oddLeft[positionLeft] * fir.centre;
-        outRight += oddRight[positionRight] * fir.centre;
-        oddLeft[positionLeft] = inLeft[2 * i + 1];
-        oddRight[positionRight] = inRight[2 * i + 1];
-        positionLeft = positionLeft == 0 ? lastOdd : positionLeft - 1;
-        positionRight = positionRight == 0 ? lastOdd : positionRight - 1;
+        double* delayed = odd + 2 * position;
+        outLeft += delayed[0] * fir.centre;
+        outRight += delayed[1] * fir.centre;
+        delayed[0] = inLeft[2 * i + 1];
+        delayed[1] = inRight[2 * i + 1];
+        position = position == 0 ? lastOdd : position - 1;
 
         left[i] = outLeft;
         right[i] = outRight;
     }
 
-    stage.oddPosition = { positionLeft, positionRight };
+    stage.oddPosition = position;
 }
 
 void HalfBandOversampler::processSamplesUp (const double* left, const double* right, int n) noexcept

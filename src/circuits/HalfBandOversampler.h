@@ -43,37 +43,42 @@ public:
 
 private:
     // One symmetric half-band FIR: its non-zero outer taps (every second one up to the
-    // middle), the centre tap, and per channel a mirrored history of the samples that
-    // meet the outer taps.
+    // middle), the centre tap, and a mirrored history of the samples that meet the outer
+    // taps, both channels side by side (left, right, left, right, ...) so that one
+    // vector operation serves the two.
     struct HalfBandFir
     {
         std::vector<double> taps;
         double centre = 0.0;
-        int length = 0; // history length
-        std::array<std::vector<double>, 2> history;
-        std::array<int, 2> start {};
+        int length = 0; // history length in stereo frames
+        std::vector<double> history;
+        int start = 0;
 
         void design (double transitionWidth, double stopbandDb);
         void reset();
-        // Pushes a sample and returns the start of the history, oldest first.
-        const double* push (int channel, double x) noexcept
+        // Pushes a stereo frame and returns the start of the history, oldest first.
+        const double* push (double left, double right) noexcept
         {
-            auto& h = history[static_cast<size_t> (channel)];
-            int& s = start[static_cast<size_t> (channel)];
-            h[static_cast<size_t> (s)] = x;
-            h[static_cast<size_t> (s + length)] = x;
-            s = s + 1 == length ? 0 : s + 1;
-            return h.data() + s;
+            double* h = history.data();
+            const auto at = static_cast<size_t> (2 * start);
+            const auto mirror = static_cast<size_t> (2 * (start + length));
+            h[at] = left;
+            h[at + 1] = right;
+            h[mirror] = left;
+            h[mirror + 1] = right;
+            start = start + 1 == length ? 0 : start + 1;
+            return h + 2 * start;
         }
-        double outerSum (const double* h) const noexcept;
     };
 
     struct Stage
     {
         HalfBandFir up, down;
-        // The odd-phase samples on the way down meet only the centre tap: a plain delay.
-        std::array<std::vector<double>, 2> oddDelay;
-        std::array<int, 2> oddPosition {};
+        // The odd-phase samples on the way down meet only the centre tap: a plain
+        // delay, stereo frames side by side.
+        std::vector<double> oddDelay;
+        int oddLength = 0;
+        int oddPosition = 0;
         std::array<std::vector<double>, 2> buffer; // this stage's upsampled output
         int order = 0;                            // filter order sum, for the latency
     };

@@ -60,14 +60,19 @@ TransformerCore::TransformerCore()
     updateCoefficients();
 }
 
+void TransformerCore::langevinSeries (double z, double& value, double& derivative) noexcept
+{
+    const double z2 = z * z;
+    value = z * (1.0 / 3.0 - z2 * (1.0 / 45.0 - z2 * (2.0 / 945.0 - z2 * (1.0 / 4725.0 - z2 * (2.0 / 93555.0)))));
+    derivative = 1.0 / 3.0 - z2 * (1.0 / 15.0 - z2 * (10.0 / 945.0 - z2 * (7.0 / 4725.0 - z2 * (18.0 / 93555.0))));
+}
+
 void TransformerCore::langevin (double z, double& value, double& derivative) noexcept
 {
     const double magnitude = std::abs (z);
     if (magnitude < kSeriesLimit)
     {
-        const double z2 = z * z;
-        value = z * (1.0 / 3.0 - z2 * (1.0 / 45.0 - z2 * (2.0 / 945.0 - z2 * (1.0 / 4725.0 - z2 * (2.0 / 93555.0)))));
-        derivative = 1.0 / 3.0 - z2 * (1.0 / 15.0 - z2 * (10.0 / 945.0 - z2 * (7.0 / 4725.0 - z2 * (18.0 / 93555.0))));
+        langevinSeries (z, value, derivative);
         return;
     }
 
@@ -246,6 +251,9 @@ void TransformerCore::updateHysteresisConstants()
     reversible = params.reversibilityScale * params.reversibility * ageing[3];
     pinningK = params.pinning / params.reversibilityScale * ageing[1];
     remanenceLevel = params.remanence * ms;
+    couplingOverShape = params.coupling * inverseShape;
+    excessOverShape = params.excessLoss * inverseShape;
+    eddyOverShape = params.eddyLoss * inverseShape;
 }
 
 void TransformerCore::updateCoefficients()
@@ -303,21 +311,53 @@ void TransformerCore::hysteresisStep (double field, bool quiet)
 
     // eddy currents oppose the change in proportion to dM/dt, excess losses to its root
     const double excess = mDot > 0.0 ? std::sqrt (mDot) : (mDot < 0.0 ? -std::sqrt (-mDot) : 0.0);
-    const double effectiveField = field + fieldBias + params.coupling * m + kSlowFieldWeight * slowField
-                                  - (params.excessLoss * excess + params.eddyLoss * mDot);
 
-    double l, dl;
-    langevin (effectiveField * inverseShape, l, dl);
-    const double anhysteretic = ms * l;
-    const double anhystereticSlope = msOverShape * dl;
+    // The step is a chain of dependent operations from one sub-step's magnetisation to
+    // the next, and its length sets the speed: the effective field is formed already
+    // divided by the shape a, and the Langevin value enters as a fraction N / D so
+    // that the irreversible slope gap / (k delta - alpha gap) needs one division,
+    // gapN / (k delta D - alpha gapN) with gap = gapN / D, and the reversible slope's
+    // division runs beside it instead of before it.
+    const double z = (field + stepBias) * inverseShape + couplingOverShape * m
+                     - (excessOverShape * excess + eddyOverShape * mDot);
 
-    const double gap = anhysteretic - m;
-    double denominator = pinningK * direction - params.coupling * gap;
-    if (std::abs (denominator) <= kMinDenominator)
-        denominator = denominator < 0.0 ? -kMinDenominator : kMinDenominator;
+    double numerator, denominator, anhystereticSlope;
+    const double magnitude = std::abs (z);
+    if (magnitude < kSeriesLimit)
+    {
+        double l, dl;
+        langevinSeries (z, l, dl);
+        numerator = l;
+        denominator = 1.0;
+        anhystereticSlope = msOverShape * dl;
+    }
+    else if (magnitude > kSaturatedLimit)
+    {
+        // (+-1) - 1/z; its slope 1/z^2 (1/sinh^2 z is below 1e-15 here)
+        numerator = (z > 0.0 ? z : -z) - 1.0;
+        denominator = z;
+        anhystereticSlope = msOverShape / (z * z);
+    }
+    else
+    {
+        // coth z - 1/z = ((e^2z + 1) z - (e^2z - 1)) / (z (e^2z - 1)) and its slope
+        // 1/z^2 - 4 e^2z / (e^2z - 1)^2 = ((e^2z - 1)^2 - 4 e^2z z^2) / (z (e^2z - 1))^2
+        const double e = fastExp (z);
+        const double e2 = e * e;
+        const double difference = e2 - 1.0;
+        numerator = (e2 + 1.0) * z - difference;
+        denominator = z * difference;
+        anhystereticSlope = msOverShape * (difference * difference - 4.0 * e2 * (z * z)) / (denominator * denominator);
+    }
+
+    // gap = Ms L - m = gapN / D; the loop width k delta - alpha gap = widthN / D
+    const double gapN = ms * numerator - m * denominator;
+    double widthN = pinningK * direction * denominator - params.coupling * gapN;
+    if (std::abs (widthN) <= kMinDenominator * std::abs (denominator))
+        widthN = (widthN * denominator < 0.0 ? -kMinDenominator : kMinDenominator) * denominator;
 
     // domain walls only move irreversibly toward the anhysteretic curve
-    const double irreversible = gap * deltaField > 0.0 ? gap / denominator : 0.0;
+    const double irreversible = gapN * denominator * deltaField > 0.0 ? gapN / widthN : 0.0;
 
     mDot = clampValue ((deltaField * stepRate) * (irreversible * (1.0 - reversible) + reversible * anhystereticSlope),
                        -kMaxRate, kMaxRate);
@@ -360,6 +400,7 @@ void TransformerCore::beginSample (double x)
 
     quietNow = quietThreshold > envelope;
     fieldSpan = integratedField - previousField;
+    stepBias = fieldBias + kSlowFieldWeight * slowField;
 }
 
 void TransformerCore::substep (int i)

@@ -56,6 +56,8 @@ public:
     // Langevin function coth z - 1/z and its derivative; a series near zero keeps
     // both free of cancellation.
     static void langevin (double z, double& value, double& derivative) noexcept;
+    // Its series near zero alone (|z| < 0.5).
+    static void langevinSeries (double z, double& value, double& derivative) noexcept;
 
 private:
     void updateCoefficients();
@@ -124,12 +126,14 @@ private:
     double reversible = 0.0;      // c
     double pinningK = 0.0;        // k
     double remanenceLevel = 0.0;  // remanence * Ms
+    double couplingOverShape = 0.0, excessOverShape = 0.0, eddyOverShape = 0.0; // alpha / a and the losses / a
 
     // state
     double level = 0.0, slowField = 0.0, envelope = 0.0, flux = 0.0;
     double previousField = 0.0;   // integrated field of the previous sample
     double integratedField = 0.0; // this sample's integrated field
     double fieldSpan = 0.0;       // its rise over the previous sample
+    double stepBias = 0.0;        // bias and slow field of this sample, added to every sub-step's field
     double sampleLevel = 0.0;
     bool quietNow = false;
     double m = 0.0;               // magnetisation

@@ -53,6 +53,13 @@ namespace
     }
 } // namespace
 
+int TransformerModel::substepsFor (int oversamplingIndex) noexcept
+{
+    // The loop's character settles once the hysteresis steps at about 200 kHz: more
+    // sub-steps at a high oversampled rate cost time and change nothing measurable.
+    return oversamplingIndex >= 4 ? 1 : 2;
+}
+
 double TransformerModel::modelOutputGain (int model) noexcept
 {
     switch (model)

@@ -44,6 +44,9 @@ public:
     double wetAmount() const { return ramp.value(); }
     double smoothedDrive() const { return driveSmoothed; }
 
+    // Hysteresis sub-steps per sample at an oversampling index (1..4: 2x..16x).
+    static int substepsFor (int oversamplingIndex) noexcept;
+
     // Stage gain after the cores for each model; 1 for unknown indices.
     static double modelOutputGain (int model) noexcept;
 

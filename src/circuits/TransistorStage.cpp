@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
+#include "FastMathSse2.h"
 
 namespace orvane::circuits
 {
@@ -18,6 +16,7 @@ namespace
     constexpr double kLog10e = 0.4342944819032518;
     constexpr double kHighpassHz = 20.0;
     constexpr double kMaxExponent = 40.0;      // keeps the junction law finite
+    constexpr double kLogShortcutExponent = 20.0;
     constexpr double kNewtonTolerance = 1e-6;  // volts
     constexpr double kOutputLimit = 2.0;
     constexpr double kMinBeta = 10.0;
@@ -50,7 +49,10 @@ void TransistorStage::setTemperature (double offsetVolts)
 {
     const double offset = clampValue (offsetVolts, -0.04, 0.04);
     temperatureFactor = fastExp (-offset / design.thermalVoltage);
+    updateLogScale();
 }
+
+void TransistorStage::updateLogScale() { logScale = std::log (is * temperatureFactor * 1000.0); }
 
 void TransistorStage::setTolerance (std::uint64_t unitSeed, std::uint64_t streamA, std::uint64_t streamB, double amount)
 {
@@ -75,6 +77,13 @@ void TransistorStage::updateQuiescentPoint()
                      design.saturationVoltage,
                      design.supplyVoltage);
     logQuiescentMa = std::log10 (design.quiescentCurrentMa);
+
+    inverseVt = 1.0 / design.thermalVoltage;
+    inverseBeta = 1.0 / beta;
+    inverseHighSpan = 1.0 / (2.0 - logQuiescentMa);
+    inverseLowSpan = 1.0 / (logQuiescentMa + 2.0);
+    inverseStartSlope = 1.0 / (quiescentAmps * design.emitterResistor * inverseVt + 1.0);
+    updateLogScale();
 }
 
 inline double TransistorStage::currentAt (double vbe) const noexcept
@@ -82,18 +91,22 @@ inline double TransistorStage::currentAt (double vbe) const noexcept
     if (vbe <= 0.0)
         return 0.0;
 
-    const double current = is * (fastExp (std::min (vbe / design.thermalVoltage, kMaxExponent)) - 1.0) * temperatureFactor;
+    const double exponent = std::min (vbe * inverseVt, kMaxExponent);
+    const double current = is * (fastExp (exponent) - 1.0) * temperatureFactor;
 
-    // Current gain peaks near the quiescent current and droops away from it.
-    const double d = fastLog (std::max (current * 1000.0, 1e-6)) * kLog10e;
+    // Current gain peaks near the quiescent current and droops away from it. Its log10
+    // of the current in mA is, once the junction conducts well (e^x - 1 is e^x to
+    // 1e-9), the log of Is T 1000 plus the exponent: no logarithm per Newton step.
+    const double d = exponent >= kLogShortcutExponent ? (logScale + exponent) * kLog10e
+                                                      : fastLog (std::max (current * 1000.0, 1e-6)) * kLog10e;
     const double e = logQuiescentMa;
     double gain;
     if (d > e)
-        gain = beta + (kHighCurrentBeta - beta) * clampValue ((d - e) / (2.0 - e), 0.0, 1.0);
+        gain = beta + (kHighCurrentBeta - beta) * clampValue ((d - e) * inverseHighSpan, 0.0, 1.0);
     else
-        gain = kLowCurrentBeta + (beta - kLowCurrentBeta) * clampValue ((d + 2.0) / (e + 2.0), 0.0, 1.0);
+        gain = kLowCurrentBeta + (beta - kLowCurrentBeta) * clampValue ((d + 2.0) * inverseLowSpan, 0.0, 1.0);
 
-    return current * gain / beta;
+    return current * gain * inverseBeta;
 }
 
 double TransistorStage::collectorCurrent (double vbe) const { return currentAt (vbe); }
@@ -103,13 +116,11 @@ double TransistorStage::collectorCurrent (double vbe) const { return currentAt (
 // the first guess of Vbe.
 inline void TransistorStage::prepareSolve (double x, double& vbe, double& target) const noexcept
 {
-    const double vt = design.thermalVoltage;
-    const double re = design.emitterResistor;
-    const double quiescentDrop = design.quiescentCurrentMa * 0.001 * re;
+    const double quiescentDrop = design.quiescentCurrentMa * 0.001 * design.emitterResistor;
 
     const double u = drive * design.inputScale * x;
     target = quiescentDrop + vbe0 + u;
-    vbe = u / (quiescentDrop / vt + 1.0) + vbe0;
+    vbe = u * inverseStartSlope + vbe0;
 }
 
 // The same, returning the current at the first guess.
@@ -126,8 +137,9 @@ inline bool TransistorStage::newtonStep (double& vbe, double& ic, double target)
     const double re = design.emitterResistor;
     const double stepLimit = 4.0 * vt;
 
-    const double residual = ic * re + vbe - target;
-    const double h = clampValue (residual / (ic * re / vt + 1.0), -stepLimit, stepLimit);
+    const double drop = ic * re;
+    const double residual = drop + vbe - target;
+    const double h = clampValue (residual / (drop * inverseVt + 1.0), -stepLimit, stepLimit);
     vbe -= h;
     ic = currentAt (vbe);
     return std::abs (h) < kNewtonTolerance;
@@ -176,73 +188,15 @@ void TransistorStage::processPair (TransistorStage& first, TransistorStage& seco
 namespace
 {
     // The device maths on two lanes at once, operation for operation as the scalar code
-    // does it (IEEE operations round the same in either form), so each lane gives the
-    // scalar result bit for bit. Two lanes share the divider, which limits this solve.
-    //
-    // std::min (x, c) is (c < x) ? c : x, which is minpd (c, x); std::max (x, c) is
-    // (x < c) ? c : x, which is maxpd (c, x); clampValue (v, lo, hi) with lo <= hi is
-    // maxpd (lo, minpd (hi, v)).
-    inline __m128d select (__m128d mask, __m128d ifTrue, __m128d ifFalse) noexcept
-    {
-        return _mm_or_pd (_mm_and_pd (mask, ifTrue), _mm_andnot_pd (mask, ifFalse));
-    }
-
-    inline __m128d clamp2 (__m128d v, double lo, double hi) noexcept
-    {
-        return _mm_max_pd (_mm_set1_pd (lo), _mm_min_pd (_mm_set1_pd (hi), v));
-    }
-
-    inline __m128d abs2 (__m128d v) noexcept
-    {
-        return _mm_and_pd (v, _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL)));
-    }
-
-    // fastExp for arguments inside its polynomial range (|x| < 700).
-    inline __m128d exp2Lanes (__m128d x) noexcept
-    {
-        const __m128d shift = _mm_set1_pd (6755399441055744.0);
-        const __m128d shifted = _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (1.4426950408889634)), shift);
-        const __m128d n = _mm_sub_pd (shifted, shift);
-        const __m128d r = _mm_sub_pd (x, _mm_mul_pd (n, _mm_set1_pd (0.6931471805599453)));
-        __m128d p = _mm_add_pd (_mm_set1_pd (1.0 / 24.0), _mm_mul_pd (r, _mm_set1_pd (1.0 / 120.0)));
-        p = _mm_add_pd (_mm_set1_pd (1.0 / 6.0), _mm_mul_pd (r, p));
-        p = _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (r, p));
-        p = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (r, p));
-        p = _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (r, p));
-        // n as an integer is the difference of the shifted bit patterns
-        const __m128i integer = _mm_sub_epi64 (_mm_castpd_si128 (shifted), _mm_castpd_si128 (shift));
-        return _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (p), _mm_slli_epi64 (integer, 52)));
-    }
-
-    // fastLog for positive normal arguments.
-    inline __m128d log2Lanes (__m128d x) noexcept
-    {
-        const __m128i bits = _mm_castpd_si128 (x);
-        const __m128i biased = _mm_srli_epi64 (bits, 52); // the sign bit is clear
-        const __m128d exponent = _mm_sub_pd (_mm_cvtepi32_pd (_mm_shuffle_epi32 (biased, _MM_SHUFFLE (3, 1, 2, 0))), _mm_set1_pd (1023.0));
-        const __m128i mantissa = _mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi64x (0x000fffffffffffffLL)),
-                                               _mm_set1_epi64x (0x3ff0000000000000LL));
-        __m128d m = _mm_castsi128_pd (mantissa);
-        const __m128d upper = _mm_cmpge_pd (m, _mm_set1_pd (1.4142135623730951));
-        m = select (upper, _mm_mul_pd (m, _mm_set1_pd (0.5)), m);
-        const __m128d e = _mm_add_pd (exponent, _mm_and_pd (upper, _mm_set1_pd (1.0)));
-
-        const __m128d one = _mm_set1_pd (1.0);
-        const __m128d s = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
-        const __m128d s2 = _mm_mul_pd (s, s);
-        __m128d series = _mm_add_pd (_mm_set1_pd (1.0 / 9.0), _mm_mul_pd (s2, _mm_set1_pd (1.0 / 11.0)));
-        series = _mm_add_pd (_mm_set1_pd (1.0 / 7.0), _mm_mul_pd (s2, series));
-        series = _mm_add_pd (_mm_set1_pd (1.0 / 5.0), _mm_mul_pd (s2, series));
-        series = _mm_add_pd (_mm_set1_pd (1.0 / 3.0), _mm_mul_pd (s2, series));
-        series = _mm_add_pd (one, _mm_mul_pd (s2, series));
-        return _mm_add_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (2.0), s), series), _mm_mul_pd (e, _mm_set1_pd (0.6931471805599453)));
-    }
+    // does it, so each lane gives the scalar result bit for bit. Two lanes share the
+    // divider, which limits this solve.
+    using sse2::select;
 
     // Per-lane device constants of a pair of devices.
     struct PairConstants
     {
-        __m128d is, temperature, beta, logQuiescent, vt, re, stepLimit;
-        __m128d highSpan, lowSpan; // 2 - e and e + 2
+        __m128d is, temperature, beta, logQuiescent, inverseVt, re, stepLimit, logScale;
+        __m128d inverseHighSpan, inverseLowSpan, inverseBeta; // 1 / (2 - e), 1 / (e + 2), 1 / beta
     };
 
     // TransistorStage::collectorCurrent of each lane's device.
@@ -258,20 +212,27 @@ namespace
 
         // Lanes at or below zero conduct nothing; what is computed for them is dropped.
         const __m128d conducting = _mm_cmpgt_pd (vbe, _mm_setzero_pd());
-        const __m128d exponent = _mm_min_pd (_mm_set1_pd (kMaxExponent), _mm_div_pd (vbe, k.vt));
+        const __m128d exponent = _mm_min_pd (_mm_set1_pd (kMaxExponent), _mm_mul_pd (vbe, k.inverseVt));
         const __m128d safeExponent = _mm_and_pd (conducting, exponent);
-        const __m128d current = _mm_mul_pd (_mm_mul_pd (k.is, _mm_sub_pd (exp2Lanes (safeExponent), _mm_set1_pd (1.0))), k.temperature);
+        const __m128d current = _mm_mul_pd (_mm_mul_pd (k.is, _mm_sub_pd (sse2::exp (safeExponent), _mm_set1_pd (1.0))), k.temperature);
 
-        const __m128d d = _mm_mul_pd (log2Lanes (_mm_max_pd (_mm_set1_pd (1e-6), _mm_mul_pd (current, _mm_set1_pd (1000.0)))), _mm_set1_pd (kLog10e));
+        // the logarithm only for a lane that is not well into conduction
+        const __m128d shortcut = _mm_cmpge_pd (exponent, _mm_set1_pd (kLogShortcutExponent));
+        __m128d d = _mm_mul_pd (_mm_add_pd (k.logScale, exponent), _mm_set1_pd (kLog10e));
+        if (_mm_movemask_pd (shortcut) != 3)
+        {
+            const __m128d exact = _mm_mul_pd (sse2::log (_mm_max_pd (_mm_set1_pd (1e-6), _mm_mul_pd (current, _mm_set1_pd (1000.0)))), _mm_set1_pd (kLog10e));
+            d = select (shortcut, d, exact);
+        }
         const __m128d high = _mm_cmpgt_pd (d, k.logQuiescent);
         const __m128d numerator = select (high, _mm_sub_pd (d, k.logQuiescent), _mm_add_pd (d, _mm_set1_pd (2.0)));
-        const __m128d denominator = select (high, k.highSpan, k.lowSpan);
-        const __m128d position = clamp2 (_mm_div_pd (numerator, denominator), 0.0, 1.0);
+        const __m128d inverseSpan = select (high, k.inverseHighSpan, k.inverseLowSpan);
+        const __m128d position = sse2::clamp (_mm_mul_pd (numerator, inverseSpan), 0.0, 1.0);
         const __m128d highGain = _mm_add_pd (k.beta, _mm_mul_pd (_mm_sub_pd (_mm_set1_pd (kHighCurrentBeta), k.beta), position));
         const __m128d lowGain = _mm_add_pd (_mm_set1_pd (kLowCurrentBeta), _mm_mul_pd (_mm_sub_pd (k.beta, _mm_set1_pd (kLowCurrentBeta)), position));
         const __m128d gain = select (high, highGain, lowGain);
 
-        return _mm_and_pd (conducting, _mm_div_pd (_mm_mul_pd (current, gain), k.beta));
+        return _mm_and_pd (conducting, _mm_mul_pd (_mm_mul_pd (current, gain), k.inverseBeta));
     }
 } // namespace
 
@@ -284,11 +245,13 @@ void TransistorStage::processPairBatch (TransistorStage& first, TransistorStage&
     k.temperature = _mm_set_pd (second.temperatureFactor, first.temperatureFactor);
     k.beta = _mm_set_pd (second.beta, first.beta);
     k.logQuiescent = _mm_set_pd (second.logQuiescentMa, first.logQuiescentMa);
-    k.vt = _mm_set_pd (second.design.thermalVoltage, first.design.thermalVoltage);
+    k.inverseVt = _mm_set_pd (second.inverseVt, first.inverseVt);
+    k.logScale = _mm_set_pd (second.logScale, first.logScale);
     k.re = _mm_set_pd (second.design.emitterResistor, first.design.emitterResistor);
-    k.stepLimit = _mm_mul_pd (_mm_set1_pd (4.0), k.vt);
-    k.highSpan = _mm_sub_pd (_mm_set1_pd (2.0), k.logQuiescent);
-    k.lowSpan = _mm_add_pd (k.logQuiescent, _mm_set1_pd (2.0));
+    k.stepLimit = _mm_mul_pd (_mm_set1_pd (4.0), _mm_set_pd (second.design.thermalVoltage, first.design.thermalVoltage));
+    k.inverseHighSpan = _mm_set_pd (second.inverseHighSpan, first.inverseHighSpan);
+    k.inverseLowSpan = _mm_set_pd (second.inverseLowSpan, first.inverseLowSpan);
+    k.inverseBeta = _mm_set_pd (second.inverseBeta, first.inverseBeta);
 
     // lane 0: the first device, lane 1: the second; one vector per sample
     __m128d vbe[kMaxBatch], ic[kMaxBatch], target[kMaxBatch];
@@ -319,7 +282,7 @@ void TransistorStage::processPairBatch (TransistorStage& first, TransistorStage&
 
             const __m128d drop = _mm_mul_pd (ic[j], k.re);
             const __m128d residual = _mm_sub_pd (_mm_add_pd (drop, vbe[j]), target[j]);
-            const __m128d slope = _mm_add_pd (_mm_div_pd (drop, k.vt), one);
+            const __m128d slope = _mm_add_pd (_mm_mul_pd (drop, k.inverseVt), one);
             const __m128d ratio = _mm_div_pd (residual, slope);
             const __m128d h = _mm_max_pd (_mm_sub_pd (_mm_setzero_pd(), k.stepLimit), _mm_min_pd (k.stepLimit, ratio));
             const __m128d nextVbe = _mm_sub_pd (vbe[j], h);
@@ -329,7 +292,7 @@ void TransistorStage::processPairBatch (TransistorStage& first, TransistorStage&
             const __m128d moving = _mm_castsi128_pd (_mm_set_epi64x ((open[j] & 2) != 0 ? -1 : 0, (open[j] & 1) != 0 ? -1 : 0));
             vbe[j] = select (moving, nextVbe, vbe[j]);
             ic[j] = select (moving, nextIc, ic[j]);
-            open[j] &= ~_mm_movemask_pd (_mm_cmplt_pd (abs2 (h), tolerance));
+            open[j] &= ~_mm_movemask_pd (_mm_cmplt_pd (sse2::abs (h), tolerance));
         }
         if (! any)
             break;

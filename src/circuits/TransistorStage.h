@@ -74,6 +74,7 @@ public:
 
 private:
     void updateQuiescentPoint();
+    void updateLogScale();
     double currentAt (double vbe) const noexcept;
     void prepareSolve (double x, double& vbe, double& target) const noexcept;
     double startSolve (double x, double& vbe, double& target) const noexcept;
@@ -84,6 +85,11 @@ private:
     double beta = 500.0, vbe0 = 0.673, is = 1e-14;
     double vq = 14.6;
     double logQuiescentMa = 0.0; // log10 of Iq in mA
+    // reciprocals kept with the values they invert, so that a solve step multiplies
+    double inverseVt = 1.0, inverseBeta = 1.0 / 500.0;
+    double inverseHighSpan = 1.0, inverseLowSpan = 1.0; // 1 / (2 - log10 Iq) and 1 / (log10 Iq + 2)
+    double inverseStartSlope = 1.0;                     // 1 / (Iq Re / Vt + 1)
+    double logScale = 0.0;                              // ln (Is T 1000): the current's log at zero exponent
     double temperatureFactor = 1.0;
     double drive = 1.0;
     double sampleRate = 48000.0;

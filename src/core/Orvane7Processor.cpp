@@ -517,7 +517,7 @@ void Orvane7Processor::applyThermalAgeing()
 void Orvane7Processor::applyOversamplingFactor (int index)
 {
     const double fo = sampleRate * static_cast<double> (1 << index);
-    const int substeps = index == 1 ? 4 : 2;
+    const int substeps = circuits::TransformerModel::substepsFor (index);
 
     inputTransformer.prepare (fo, substeps);
     outputTransformer.prepare (fo, substeps);
@@ -606,7 +606,7 @@ void Orvane7Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     currentOversampling = index;
     requestedOversampling = index;
     const double fo = sampleRate * static_cast<double> (1 << index);
-    const int substeps = index == 1 ? 4 : 2;
+    const int substeps = circuits::TransformerModel::substepsFor (index);
 
     inputTransformer.setRole (0);
     outputTransformer.setRole (1);
