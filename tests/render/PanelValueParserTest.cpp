@@ -23,6 +23,7 @@ TEST (PanelValueParser, ReadsThePanelsFormsAndRefusesTheRest)
         { "eq-hi-freq", "18 kHz", true, 18000.0f, "" },
         { "eq-hi-freq", "12500 Hz", true, 12500.0f, "" },
         { "eq-hi-freq", "12.5kHz", true, 12500.0f, "" },
+        { "filter-highcut", "18", true, 18000.0f, "" }, // as the editor reads a bare number on a kHz control
         { "output-gain", "-3 dB", true, -3.0f, "" },
         { "output-gain", "-3", true, -3.0f, "" },
         { "compressor-ratio", "4:1", true, 4.0f, "" },

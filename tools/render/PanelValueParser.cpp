@@ -1,6 +1,7 @@
 #include "PanelValueParser.h"
 
 #include "gui/KnobTable.h"
+#include "gui/ValueText.h"
 
 #include <cmath>
 
@@ -83,25 +84,20 @@ PanelValue parsePanelValue (const juce::RangedAudioParameter& parameter, const j
     if (! splitNumber (trimmed, number, unit))
         return refuse ("\"" + trimmed + "\" is not a number for " + id);
 
-    // The units the panel shows, and the scaled forms it reads back.
-    const auto panel = panelUnit (parameter).toLowerCase();
-    double scale = 0.0;
-    if (unit.isEmpty())
-        scale = 1.0;
-    else if (panel == "hz")
-        scale = unit == "hz" ? 1.0 : (unit == "k" || unit == "khz") ? 1000.0 : 0.0;
-    else if (panel == "ms")
-        scale = unit == "ms" ? 1.0 : unit == "s" ? 1000.0 : 0.0;
-    else if (panel == ":1")
-        scale = (unit == ":1" || unit == "x") ? 1.0 : 0.0;
-    else if (panel.isNotEmpty() && unit == panel)
-        scale = 1.0;
-    if (scale == 0.0)
-        return refuse ("\"" + trimmed + "\" has the wrong unit for " + id
-                       + (panel.isNotEmpty() ? " (it takes " + panelUnit (parameter) + ")" : juce::String (" (a plain number)")));
-
-    const double value = number * scale;
+    // The forms the editor's value entry reads ("18k", "250ms", "4:1", a bare "18" on a
+    // kilohertz control), read by the editor's own parser so both accept the same text.
     const auto& range = parameter.getNormalisableRange();
+    const auto* knob = knobFor (parameter);
+    const auto parsed = gui::parseValueText (trimmed, knob != nullptr ? gui::valueUnitFor (*knob) : gui::ValueUnit::none,
+                                             range.start, range.end);
+    if (! parsed.has_value() || ! std::isfinite (*parsed))
+    {
+        const auto panel = panelUnit (parameter);
+        return refuse ("\"" + trimmed + "\" has the wrong unit for " + id
+                       + (panel.isNotEmpty() ? " (it takes " + panel + ")" : juce::String (" (a plain number)")));
+    }
+
+    const double value = *parsed;
     // Only the rounding of the number's own digits is forgiven.
     const double slack = 1e-6 * std::max (1.0, std::abs (value));
     if (value < range.start - slack || value > range.end + slack)
