@@ -62,7 +62,17 @@ TEST_P (RenderAlignment, OutputLinesUpWithTheInputToTheSample)
 {
     const auto [runner, factor] = GetParam();
     test::ScratchFolder scratch;
-    const auto input = test::noise (2, static_cast<int> (0.4 * kRate), 0.1f);
+    // Noise kept below 2 kHz: the latency is the chain's delay where the music's weight
+    // is; higher up, the oversampling filters' rising group delay would pull a
+    // whole-sample correlation towards the next lag at 16x.
+    auto input = test::noise (2, static_cast<int> (0.4 * kRate), 0.1f);
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            juce::IIRFilter lowPass;
+            lowPass.setCoefficients (juce::IIRCoefficients::makeLowPass (kRate, 2000.0));
+            lowPass.processSamples (input.getWritePointer (ch), input.getNumSamples());
+        }
     ASSERT_TRUE (test::writeAudio (scratch.file ("in.wav"), input, kRate));
 
     const auto run = test::runRenderer (runner, { scratch.file ("in.wav").getFullPathName(), "-o", scratch.file ("out.wav").getFullPathName(),
@@ -73,15 +83,11 @@ TEST_P (RenderAlignment, OutputLinesUpWithTheInputToTheSample)
     ASSERT_EQ (output.getNumChannels(), 2);
     EXPECT_TRUE (run.out.contains (juce::String (factor) + " oversampling")) << run.out;
 
-    // The renderer removes the latency the processor reports, as a host does; where the
-    // processor reports a figure other than its true delay, the renderer must be off by
-    // exactly that difference, and the factor cannot line up until the report is right.
+    // The renderer removes the latency the processor reports, as a host does: the render
+    // lines up exactly when that report is the processor's true delay.
     const int lag = bestLag (input, output, 40);
     const auto [delay, reported] = processorDelayAndReportedLatency (factor, input);
-    EXPECT_EQ (lag, delay - reported) << factor << " through the " << test::runnerName (runner);
-    if (delay != reported)
-        GTEST_SKIP() << "the processor reports " << reported << " samples of latency at " << factor << " but delays by " << delay
-                     << ": the render is " << lag << " sample(s) late";
+    EXPECT_EQ (delay, reported) << "the processor's own delay at " << factor;
     EXPECT_EQ (lag, 0) << factor << " through the " << test::runnerName (runner);
 }
 
