@@ -1,15 +1,12 @@
 #include "HostBypassFade.h"
 
+#include "FadeShape.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace orvane
 {
-namespace
-{
-    constexpr double kPi = 3.14159265358979323846;
-}
-
 void HostBypassFade::prepare (double hostRate) noexcept
 {
     length = std::max (1, static_cast<int> (std::lround (kFadeSeconds * hostRate)));
@@ -74,7 +71,7 @@ double HostBypassFade::nextChainShare() noexcept
     {
         case State::fadingOut:
         {
-            const double g = 0.5 * (1.0 + std::cos (std::min (static_cast<double> (step) / length, 1.0) * kPi));
+            const double g = fadeshape::falling (step, length);
             if (++step >= length)
                 current = State::bypassed;
             return g;
@@ -92,7 +89,7 @@ double HostBypassFade::nextChainShare() noexcept
             [[fallthrough]];
         case State::fadingIn:
         {
-            const double g = 0.5 * (1.0 - std::cos (std::min (static_cast<double> (step) / length, 1.0) * kPi));
+            const double g = fadeshape::rising (step, length);
             if (++step >= length)
                 current = State::active;
             return g;

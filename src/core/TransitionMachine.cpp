@@ -1,5 +1,7 @@
 #include "TransitionMachine.h"
 
+#include "FadeShape.h"
+
 namespace orvane
 {
 namespace
@@ -117,7 +119,7 @@ double TransitionMachine::nextChainShare() noexcept
         case State::fadingOut:
         {
             // Raised-cosine fade from the chain to the dry signal.
-            const double u = 0.5 * (1.0 + std::cos (std::min (static_cast<double> (step) / fadeSamples, 1.0) * kPi));
+            const double u = fadeshape::falling (step, fadeSamples);
             if (++step >= fadeSamples)
                 current = State::silent;
             return u;
@@ -135,7 +137,7 @@ double TransitionMachine::nextChainShare() noexcept
             [[fallthrough]];
         case State::fadingIn:
         {
-            const double u = 0.5 * (1.0 - std::cos (std::min (static_cast<double> (step) / fadeSamples, 1.0) * kPi));
+            const double u = fadeshape::rising (step, fadeSamples);
             if (++step >= fadeSamples)
                 current = State::idle;
             return u;

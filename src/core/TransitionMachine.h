@@ -71,8 +71,6 @@ public:
     }
 
 private:
-    static constexpr double kPi = 3.14159265358979323846;
-
     double nextChainShare() noexcept;
     bool start() noexcept;
     static bool take (Change& change) noexcept;
