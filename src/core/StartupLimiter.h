@@ -15,6 +15,9 @@ public:
     static constexpr double kWindowSeconds = 0.3;
     static constexpr double kReleaseSeconds = 0.05;
     static constexpr double kSignalThreshold = 0.001;
+    // The output is compared with the input's peak over this long: the chain's latency
+    // puts a transient's output after its input, often in the next block.
+    static constexpr double kInputHoldSeconds = 0.05;
 
     void prepare (double hostRate) noexcept;
 
@@ -24,11 +27,19 @@ public:
     bool isArmed() const noexcept { return armed; }
     double gain() const noexcept { return currentGain; }
 
-    // Start of a block: the peak of the first two input channels (right may be null).
+    // Start of a block: the peak of the first two input channels (right may be null),
+    // held for kInputHoldSeconds.
     template <typename T>
     void measureInput (const T* left, const T* right, int numSamples) noexcept
     {
-        inputPeak = peakOf (left, right, numSamples);
+        const double peak = peakOf (left, right, numSamples);
+        if (peak >= inputPeak || heldFor >= hold)
+        {
+            inputPeak = peak;
+            heldFor = 0;
+        }
+        heldFor += numSamples;
+        blockPeak = peak;
     }
 
     // End of a block, on the final output.
@@ -57,7 +68,7 @@ public:
             }
         }
 
-        if (inputPeak > kSignalThreshold)
+        if (blockPeak > kSignalThreshold)
             counted += numSamples;
         if (counted >= window && currentGain > 0.995)
             armed = false;
@@ -82,6 +93,7 @@ private:
     long long counted = 0;
     long long window = 1;
     double releaseCoefficient = 1.0;
-    double inputPeak = 0.0;
+    double inputPeak = 0.0, blockPeak = 0.0;
+    long long hold = 1, heldFor = 0;
 };
 } // namespace orvane

@@ -32,12 +32,14 @@ TEST (StartupLimiter, HoldsALoudChainToTheInputPeakForTheFirst300MillisecondsOfS
         s.amplitude = 0.05f;
         const int signalFrom = s.position();
         s.seconds (0.3);
-        const int windowEnd = s.position();
+        const int windowEnd = signalFrom + static_cast<int> (0.3 * rate);
         s.seconds (0.5);
 
         for (int from = signalFrom; from + blockSize <= windowEnd; from += blockSize)
         {
-            const float in = std::max (Stream::peak (s.inLeft, from, from + blockSize), Stream::peak (s.inRight, from, from + blockSize));
+            // Against the input's peak over the limiter's hold, which covers the latency.
+            const int inFrom = std::max (signalFrom, from - static_cast<int> (StartupLimiter::kInputHoldSeconds * rate));
+            const float in = std::max (Stream::peak (s.inLeft, inFrom, from + blockSize), Stream::peak (s.inRight, inFrom, from + blockSize));
             const float out = std::max (Stream::peak (s.outLeft, from, from + blockSize), Stream::peak (s.outRight, from, from + blockSize));
             ASSERT_LE (out, in * (1.0f + 1e-5f)) << "block at " << (from - signalFrom) / rate * 1000.0 << " ms";
         }
@@ -74,4 +76,29 @@ TEST (StartupLimiter, LetsGoOverAboutFiftyMilliseconds)
         run();
     EXPECT_FALSE (limiter.isArmed()) << "disarmed once the gain is back";
     EXPECT_GT (limiter.gain(), 0.995);
+}
+
+TEST (StartupLimiter, ATransientsDelayedOutputIsHeldToItsInputPeakNotToTheNextBlock)
+{
+    // The chain's latency puts a click's output in the block after its input, where the
+    // input is nearly silent: the output must be measured against the click's peak.
+    StartupLimiter limiter;
+    limiter.prepare (48000.0);
+    limiter.arm();
+
+    struct Block { double in, out, expected; };
+    const Block blocks[] = {
+        { 0.5, 0.0, 0.0 },   // the click goes in
+        { 1e-5, 0.4, 0.4 },  // and comes out one block later: below its input peak, untouched
+        { 1e-5, 0.8, 0.5 },  // louder than any input within the hold: held to that peak
+    };
+    std::vector<double> block (32);
+    for (const auto& b : blocks)
+    {
+        std::fill (block.begin(), block.end(), b.in);
+        limiter.measureInput (block.data(), static_cast<const double*> (nullptr), 32);
+        std::fill (block.begin(), block.end(), b.out);
+        limiter.process (block.data(), static_cast<double*> (nullptr), 32);
+        EXPECT_NEAR (*std::max_element (block.begin(), block.end()), b.expected, 1e-9) << b.in << " -> " << b.out;
+    }
 }
