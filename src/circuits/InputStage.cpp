@@ -190,6 +190,9 @@ void InputStage::reset()
     gate = 1.0;
     offsetRamp = 0.0;
     dcEstimates = {};
+    controlPosition = 0;
+    periodSums = {};
+    periodSummed = 0;
     for (auto& line : dryDelay)
         line.fill (0.0);
     dryWrite = 0;
@@ -415,8 +418,56 @@ void InputStage::processBlock (double* left, double* right, int numSamples)
         return;
     }
 
-    for (int start = 0; start < numSamples; start += maxBlock)
-        processPiece (left + start, right != nullptr ? right + start : nullptr, std::min (maxBlock, numSamples - start));
+    for (int start = 0; start < numSamples;)
+    {
+        if (controlPosition == 0)
+            beginControlPeriod();
+        const int n = std::min ({ maxBlock, numSamples - start, controlPeriod - controlPosition });
+        processPiece (left + start, right != nullptr ? right + start : nullptr, n, start);
+        start += n;
+        controlPosition += n;
+        if (controlPosition == controlPeriod)
+        {
+            endControlPeriod();
+            controlPosition = 0;
+        }
+    }
+}
+
+void InputStage::beginControlPeriod()
+{
+    supplyFactors (supply, railFactor1, railFactor2);
+
+    driftStart = driftEnd = {};
+    driftWarmUp = driftHeat = 0.0;
+    if (drift != nullptr)
+    {
+        const double q = drift->heat() * drift->warmUp() * ageHeatWeight;
+        for (auto& t : transistors)
+            t.setTemperature (ageTemperature - kTemperaturePerHeat * q);
+        for (auto& t : triodes)
+            t.setHeater ((1.0 - kHeaterPerHeat * q) * ageHeater);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            driftStart[static_cast<size_t> (c)] = drift->value (c, 0);
+            driftEnd[static_cast<size_t> (c)] = drift->value (c, controlPeriod - 1);
+        }
+        driftWarmUp = drift->warmUp();
+        driftHeat = drift->heat();
+    }
+}
+
+void InputStage::endControlPeriod()
+{
+    if (periodSummed > 0)
+    {
+        const double k = 1.0 - std::exp (-kDcEstimatePerSecond * periodSummed / sampleRate);
+        for (size_t c = 0; c < 2; ++c)
+            dcEstimates[c] += (periodSums[c] / periodSummed - dcEstimates[c]) * k;
+    }
+    periodSums = {};
+    periodSummed = 0;
 }
 
 void InputStage::runDevices (double* left, double* right, int n, double f1, double f2)
@@ -507,7 +558,7 @@ void InputStage::processUnprepared (double* left, double* right, int n)
     }
 }
 
-void InputStage::processPiece (double* left, double* right, int n)
+void InputStage::processPiece (double* left, double* right, int n, int loadOffset)
 {
     const double* dryLeft = left;
     const double* dryRight = right != nullptr ? right : left;
@@ -533,49 +584,48 @@ void InputStage::processPiece (double* left, double* right, int n)
 
     if (silent)
     {
-        std::fill (wl, wl + n, dcEstimates[0]);
-        std::fill (wr, wr + n, dcEstimates[1]);
-        slewPrevious = dcEstimates;
-    }
-    else
-    {
-        // 3. supply factors
-        double f1, f2;
-        supplyFactors (supply, f1, f2);
-
-        // 4. thermal coupling
-        if (drift != nullptr)
-        {
-            const double q = drift->heat() * drift->warmUp() * ageHeatWeight;
-            for (auto& t : transistors)
-                t.setTemperature (ageTemperature - kTemperaturePerHeat * q);
-            for (auto& t : triodes)
-                t.setHeater ((1.0 - kHeaterPerHeat * q) * ageHeater);
-        }
-
-        // 5..7. devices at the device rate
+        // The devices rest at their DC. The oversampler and the padding still run, so
+        // their delay lines stay in step with the stream and the signal that follows
+        // comes out with the same delay.
         if (usesOversampler())
         {
             auto& os = *oversamplers[static_cast<size_t> (currentIndex - 1)];
             os.processSamplesUp (wl, wr, n);
-            runDevices (os.upsampled (0), os.upsampled (1), n << currentIndex, f1, f2);
+            const int m = n << currentIndex;
+            std::fill (os.upsampled (0), os.upsampled (0) + m, dcEstimates[0]);
+            std::fill (os.upsampled (1), os.upsampled (1) + m, dcEstimates[1]);
             os.processSamplesDown (wl, wr, n);
             padDelay (wl, wr, n);
         }
         else
         {
-            runDevices (wl, wr, n, f1, f2);
+            std::fill (wl, wl + n, dcEstimates[0]);
+            std::fill (wr, wr + n, dcEstimates[1]);
+        }
+        slewPrevious = dcEstimates;
+    }
+    else
+    {
+        // 3..5. devices at the device rate, on the rails and heat of the period
+        if (usesOversampler())
+        {
+            auto& os = *oversamplers[static_cast<size_t> (currentIndex - 1)];
+            os.processSamplesUp (wl, wr, n);
+            runDevices (os.upsampled (0), os.upsampled (1), n << currentIndex, railFactor1, railFactor2);
+            os.processSamplesDown (wl, wr, n);
+            padDelay (wl, wr, n);
+        }
+        else
+        {
+            runDevices (wl, wr, n, railFactor1, railFactor2);
         }
 
-        double sumLeft = 0.0, sumRight = 0.0;
         for (int i = 0; i < n; ++i)
         {
-            sumLeft += wl[i];
-            sumRight += wr[i];
+            periodSums[0] += wl[i];
+            periodSums[1] += wr[i];
         }
-        const double k = 1.0 - std::exp (-kDcEstimatePerSecond * n / sampleRate);
-        dcEstimates[0] += (sumLeft / n - dcEstimates[0]) * k;
-        dcEstimates[1] += (sumRight / n - dcEstimates[1]) * k;
+        periodSummed += n;
     }
 
     // 8. silence after an internal factor change
@@ -587,21 +637,9 @@ void InputStage::processPiece (double* left, double* right, int n)
         silenceCount -= count;
     }
 
-    // 9. host-side circuit around the device
-    std::array<double, 2> driftStart {}, driftEnd {};
-    double warmUp = 0.0, heat = 0.0;
-    if (drift != nullptr)
-    {
-        for (int c = 0; c < 2; ++c)
-        {
-            driftStart[static_cast<size_t> (c)] = drift->value (c, 0);
-            driftEnd[static_cast<size_t> (c)] = drift->value (c, n - 1);
-        }
-        warmUp = drift->warmUp();
-        heat = drift->heat();
-    }
-    const double wanderDepth = (0.7 + 0.3 * warmUp) * constants.thermalDepth * (1.0 + 0.5 * heat);
-    const double interpolationStep = n > 1 ? 1.0 / (n - 1) : 0.0;
+    // 9. host-side circuit around the device; the drift is interpolated over the period
+    const double wanderDepth = (0.7 + 0.3 * driftWarmUp) * constants.thermalDepth * (1.0 + 0.5 * driftHeat);
+    const double interpolationStep = 1.0 / (controlPeriod - 1);
     const double residualScale = ageResidual * constants.residualDc;
     const double offset = constants.dcOffset * 1e-6;
     const int dryLatency = usesOversampler() ? latency() : 0;
@@ -635,7 +673,7 @@ void InputStage::processPiece (double* left, double* right, int n)
             applyPending();
         const double mix = ramp.value();
 
-        const double position = i * interpolationStep;
+        const double position = (controlPosition + i) * interpolationStep;
         for (size_t c = 0; c < 2; ++c)
         {
             const double x = work[c][i];
@@ -671,16 +709,18 @@ void InputStage::processPiece (double* left, double* right, int n)
         }
         dryWrite = (dryWrite + 1) & (kDryDelaySize - 1);
 
+        // Loads are kept for the prepared length; a longer block reuses the last slot.
+        const auto loadIndex = static_cast<size_t> (std::min (loadOffset + i, maxBlock - 1));
         if (mix > 0.0)
         {
             const double sumAbs = std::abs (dryNow[0]) + std::abs (dryNow[1]);
-            loads[static_cast<size_t> (i)] = (sumAbs * driveSmoothed * kLoadPerSignal + constants.quiescentLoad) * mix;
-            signedLoads[static_cast<size_t> (i)] = (dryNow[0] + dryNow[1]) * kLoadPerSignal * mix * driveSmoothed;
+            loads[loadIndex] = (sumAbs * driveSmoothed * kLoadPerSignal + constants.quiescentLoad) * mix;
+            signedLoads[loadIndex] = (dryNow[0] + dryNow[1]) * kLoadPerSignal * mix * driveSmoothed;
         }
         else
         {
-            loads[static_cast<size_t> (i)] = 0.0;
-            signedLoads[static_cast<size_t> (i)] = 0.0;
+            loads[loadIndex] = 0.0;
+            signedLoads[loadIndex] = 0.0;
         }
     }
 }

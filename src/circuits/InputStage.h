@@ -56,6 +56,11 @@ public:
     // samples (1..16). Given the main oversampling factor, the delay is a whole number
     // of host samples, so the latency the host is told is exact.
     void setLatencyGranularity (int samples);
+    // The slow couplings (the supply's rail factors, heat, drift) are taken and the DC
+    // estimate is updated once per period of this many of the stage's own samples,
+    // counted from reset: the output does not depend on how the stream is cut into
+    // blocks. Takes effect from the next reset.
+    void setControlPeriod (int samples) { controlPeriod = std::max (2, samples); }
     void setSupply (PowerSupplyModel* supplyToUse) { supply = supplyToUse; }
     void setThermalDrift (ThermalDrift* driftToUse) { drift = driftToUse; }
     void setAge (double e10, double e11, double e1, double e3, double e5);
@@ -110,7 +115,9 @@ private:
     void updatePadding();
     void clearPadding();
     void retolerance();
-    void processPiece (double* left, double* right, int n);
+    void beginControlPeriod();
+    void endControlPeriod();
+    void processPiece (double* left, double* right, int n, int loadOffset);
     void runDevices (double* left, double* right, int n, double railFactor1, double railFactor2);
     void processUnprepared (double* left, double* right, int n);
     bool usesOversampler() const { return prepared; }
@@ -155,6 +162,14 @@ private:
     double envelopeDecay = 1.0, gateAttack = 1.0, gateRelease = 1.0, gate = 1.0;
     double offsetRamp = 0.0, offsetStep = 1.0;
     std::array<double, 2> dcEstimates {};
+
+    int controlPeriod = 64;
+    int controlPosition = 0; // samples into the present period
+    double railFactor1 = 1.0, railFactor2 = 1.0;
+    std::array<double, 2> driftStart {}, driftEnd {};
+    double driftWarmUp = 0.0, driftHeat = 0.0;
+    std::array<double, 2> periodSums {}; // of the device output, for the DC estimate
+    int periodSummed = 0;
 
     // whole-sample padding after the internal oversampler (at most granularity - 1)
     static constexpr int kMaxGranularity = 16;

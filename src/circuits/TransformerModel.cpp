@@ -214,6 +214,21 @@ void TransformerModel::applyPendingChanges()
     }
 }
 
+void TransformerModel::takeRails()
+{
+    if (supply == nullptr)
+        return;
+    const double nominal = supply->nominalPositiveRail();
+    if (nominal > 0.0)
+    {
+        const double inverseNominal = 1.0 / nominal;
+        const double ratioL = clampValue (supply->positiveRailLeft() * inverseNominal, kMinRailRatio, kMaxRailRatio);
+        const double ratioR = clampValue (supply->positiveRailRight() * inverseNominal, kMinRailRatio, kMaxRailRatio);
+        cores[0].setRailFactor (1.0 + (ratioL - 1.0) * kRailSensitivity);
+        cores[1].setRailFactor (1.0 + (ratioR - 1.0) * kRailSensitivity);
+    }
+}
+
 void TransformerModel::processSample (double& left, double& right)
 {
     const double inL = left;
@@ -224,18 +239,8 @@ void TransformerModel::processSample (double& left, double& right)
     cores[0].setDrive (coreDrive);
     cores[1].setDrive (coreDrive);
 
-    if (supply != nullptr)
-    {
-        const double nominal = supply->nominalPositiveRail();
-        if (nominal > 0.0)
-        {
-            const double inverseNominal = 1.0 / nominal;
-            const double ratioL = clampValue (supply->positiveRailLeft() * inverseNominal, kMinRailRatio, kMaxRailRatio);
-            const double ratioR = clampValue (supply->positiveRailRight() * inverseNominal, kMinRailRatio, kMaxRailRatio);
-            cores[0].setRailFactor (1.0 + (ratioL - 1.0) * kRailSensitivity);
-            cores[1].setRailFactor (1.0 + (ratioR - 1.0) * kRailSensitivity);
-        }
-    }
+    if (! deferredLoadReport)
+        takeRails();
 
     double wetL = inL;
     double wetR = inR;

@@ -28,7 +28,10 @@ public:
     void setEnabled (bool enabled);
     void setTermination (int termination);
     void setSupply (PowerSupplyModel* supplyToUse) { supply = supplyToUse; }
+    // A stage that runs ahead of the supply over a block: the caller reports its load
+    // and says when it takes the supply's rails (takeRails), instead of every sample.
     void setDeferredLoadReport (bool deferred) { deferredLoadReport = deferred; }
+    void takeRails();
 
     void processSample (double& left, double& right);
 

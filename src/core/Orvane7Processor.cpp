@@ -527,6 +527,7 @@ void Orvane7Processor::applyOversamplingFactor (int index)
     // The input stage keeps its internal oversampler, re-validated for the new rate.
     inputStage.prepare (fo, std::max (1, 16 * maximumBlockLength));
     inputStage.setLatencyGranularity (1 << index);
+    inputStage.setControlPeriod (kControlPeriod << index);
     inputStage.setInternalOversampling (kInputStageInternalIndex);
     inputStage.reset();
 
@@ -624,6 +625,7 @@ void Orvane7Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     crosstalk.prepare (fo);
     thermalDrift.prepare (fo);
     inputStage.setLatencyGranularity (1 << index);
+    inputStage.setControlPeriod (kControlPeriod << index);
     inputStage.setInternalOversampling (kInputStageInternalIndex);
     inputStage.reset();
 
@@ -671,6 +673,10 @@ void Orvane7Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     mixTrack.assign (static_cast<size_t> (maximumBlockLength), 1.0);
     preRollBuffer.setSize (2, maximumBlockLength, false, true, false);
 
+    controlPhase = 0;
+    periodSumSquares = 0.0;
+    chainRunsThisPeriod = masterFade.isApplied();
+
     prepared = true;
     runPreRoll();
     startupLimiter.arm();
@@ -681,7 +687,9 @@ void Orvane7Processor::runPreRoll()
     juce::ScopedNoDenormals noDenormals;
     preRollRunning = true;
 
-    const int total = static_cast<int> (std::lround (sampleRate));
+    // About a second, in whole control periods so that the stream that follows starts
+    // one; the same whatever block size the host prepared.
+    const int total = (static_cast<int> (std::lround (sampleRate)) + kControlPeriod - 1) / kControlPeriod * kControlPeriod;
     juce::MidiBuffer midi;
     for (int done = 0; done < total;)
     {
@@ -691,7 +699,7 @@ void Orvane7Processor::runPreRoll()
         {
             auto* d = preRollBuffer.getWritePointer (ch);
             for (int i = 0; i < n; ++i)
-                d[i] = (i & 1) == 0 ? -1e-15 : 1e-15;
+                d[i] = ((done + i) & 1) == 0 ? -1e-15 : 1e-15;
         }
         processAudio (preRollBuffer);
         done += n;
@@ -853,8 +861,12 @@ void Orvane7Processor::processAudio (juce::AudioBuffer<T>& buffer)
             }
     }
 
-    for (int start = 0; start < n; start += maximumBlockLength)
-        processPiece (buffer, start, std::min (maximumBlockLength, n - start));
+    for (int start = 0; start < n;)
+    {
+        const int piece = std::min ({ n - start, maximumBlockLength, kControlPeriod - controlPhase });
+        processPiece (buffer, start, piece);
+        start += piece;
+    }
 }
 
 template <typename T>
@@ -877,10 +889,15 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
     T* right = isMono ? nullptr : buffer.getWritePointer (1);
 
     dryRing.write (left, right, n);
-    beginBlock (left, right, n, startSample);
+    followHostPosition (startSample, n);
+    const bool periodStarts = controlPhase == 0;
+    if (periodStarts)
+        beginControlPeriod();
+    if (startupLimiter.isArmed())
+        startupLimiter.measureInput (left, right, n);
 
     const int latency = computeLatency();
-    const bool running = masterFade.isApplied();
+    const bool running = chainRunsThisPeriod;
     metering.stereo = ! isMono;
 
     const auto feedMeters = [&] (circuits::VuMeter* meters, std::atomic<float>& peakLeft, std::atomic<float>& peakRight, bool monoRightIsLeft) {
@@ -901,7 +918,8 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
     if (running)
     {
         // Input gain, ramped per sample so that the ramp does not depend on the blocks.
-        inputGain.setTarget (circuits::dbToGain (rawValue (PPC::inputGain, 0.0f)));
+        if (periodStarts)
+            inputGain.setTarget (circuits::dbToGain (rawValue (PPC::inputGain, 0.0f)));
         if (inputGain.isRamping())
         {
             for (int i = 0; i < n; ++i)
@@ -923,17 +941,16 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
             }
         }
 
-        double sumSquares = 0.0;
         for (int i = 0; i < n; ++i)
         {
             const double l = left[i];
             const double r = isMono ? l : static_cast<double> (right[i]);
-            sumSquares += l * l + r * r;
+            periodSumSquares += l * l + r * r;
         }
-        const double meanSquare = 0.5 / n * sumSquares;
         feedMeters (inputMeters, metering.inputPeakLeft, metering.inputPeakRight, false);
 
-        pushParameters (preRollRunning);
+        if (periodStarts)
+            pushParameters (preRollRunning);
 
         // A moving parallel mix is smoothed per host sample; the chain hands each value
         // to the stages at its own sample.
@@ -947,12 +964,12 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
         {
             auto& os = oversamplers.get<T> (currentOversampling);
             auto upsampled = os.processSamplesUp (hostBlock);
-            runChain (upsampled, numChannels, meanSquare, currentOversampling, mixMoving ? mixTrack.data() : nullptr);
+            runChain (upsampled, numChannels, currentOversampling, mixMoving ? mixTrack.data() : nullptr);
             os.processSamplesDown (hostBlock);
         }
         else
         {
-            runChain (hostBlock, numChannels, meanSquare, 0, mixMoving ? mixTrack.data() : nullptr);
+            runChain (hostBlock, numChannels, 0, mixMoving ? mixTrack.data() : nullptr);
         }
 
         // While a change is made, the listener hears the latency-aligned input at the
@@ -1022,18 +1039,30 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
 
     metering.inputVu = static_cast<float> (std::max (inputMeters[0].getLevelDb(), inputMeters[1].getLevelDb()));
     metering.outputVu = static_cast<float> (std::max (outputMeters[0].getLevelDb(), outputMeters[1].getLevelDb()));
+
+    controlPhase += n;
+    if (controlPhase == kControlPeriod)
+    {
+        endControlPeriod();
+        controlPhase = 0;
+    }
 }
 
-template <typename T>
-void Orvane7Processor::beginBlock (const T* left, const T* right, int numSamples, int startSample)
+void Orvane7Processor::followHostPosition (int startSample, int numSamples)
+{
+    if (preRollRunning)
+        return;
+    // A piece of a split host block starts startSample samples after the host's position.
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto samples = position->getTimeInSamples())
+                jumpFade.checkPosition (*samples + startSample, numSamples);
+}
+
+void Orvane7Processor::beginControlPeriod()
 {
     if (! preRollRunning)
     {
-        // A piece of a split host block starts startSample samples after the host's position.
-        if (auto* head = getPlayHead())
-            if (const auto position = head->getPosition())
-                if (const auto samples = position->getTimeInSamples())
-                    jumpFade.checkPosition (*samples + startSample, numSamples);
         resetFade.beginBlock();
         presetFade.beginBlock();
     }
@@ -1060,13 +1089,29 @@ void Orvane7Processor::beginBlock (const T* left, const T* right, int numSamples
     applyReadyChanges();
 
     masterFade.beginBlock (isOn ("input-enable"));
-    if (startupLimiter.isArmed())
-        startupLimiter.measureInput (left, right, numSamples);
+    // A switch that turns over inside a period takes the chain on or off at the next.
+    chainRunsThisPeriod = masterFade.isApplied();
+
+    // The input transformer runs ahead of the supply over each piece: it takes the
+    // rails as they stand at the period's start.
+    inputTransformer.takeRails();
+}
+
+void Orvane7Processor::endControlPeriod()
+{
+    // The heat follows the energy that went in over the whole period.
+    if (chainRunsThisPeriod)
+    {
+        const int m = kControlPeriod << currentOversampling;
+        thermalDrift.advance (m);
+        thermalDrift.feed (0.5 / kControlPeriod * periodSumSquares, m);
+        applyThermalAgeing();
+    }
+    periodSumSquares = 0.0;
 }
 
 template <typename T>
-void Orvane7Processor::runChain (juce::dsp::AudioBlock<T>& block, int numChannels, double inputMeanSquare, int factorLog2,
-                                 const double* mixPerHostSample)
+void Orvane7Processor::runChain (juce::dsp::AudioBlock<T>& block, int numChannels, int factorLog2, const double* mixPerHostSample)
 {
     // The samples of the oversampled block that start a host sample.
     const int hostSampleMask = (1 << factorLog2) - 1;
@@ -1189,10 +1234,6 @@ void Orvane7Processor::runChain (juce::dsp::AudioBlock<T>& block, int numChannel
 
     for (int s = 0; s < 9; ++s)
         metering.stageLevels[s] = peakToDb (levels[s]);
-
-    thermalDrift.advance (m);
-    thermalDrift.feed (inputMeanSquare, m);
-    applyThermalAgeing();
 }
 
 //============================================================================== programs and state

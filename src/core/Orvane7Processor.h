@@ -170,15 +170,16 @@ private:
     template <typename T>
     void processPiece (juce::AudioBuffer<T>& buffer, int startSample, int numSamples);
     template <typename T>
-    void runChain (juce::dsp::AudioBlock<T>& block, int numChannels, double inputMeanSquare, int factorLog2, const double* mixPerHostSample);
+    void runChain (juce::dsp::AudioBlock<T>& block, int numChannels, int factorLog2, const double* mixPerHostSample);
     template <typename T>
     void processBypassed (juce::AudioBuffer<T>& buffer);
     template <typename T>
     void passDelayedInput (juce::AudioBuffer<T>& buffer);
     void dropMetersToFloor (int numSamples);
 
-    template <typename T>
-    void beginBlock (const T* left, const T* right, int numSamples, int startSample);
+    void followHostPosition (int startSample, int numSamples);
+    void beginControlPeriod();
+    void endControlPeriod();
     void followChainChanges (bool immediately);
     void applyReadyChanges();
     void applyTolerance();
@@ -236,6 +237,15 @@ private:
     bool mono = false;
     bool prepared = false;
     bool preRollRunning = false;
+
+    // Settings, fade requests and the slow couplings between stages are taken once per
+    // control period of this many host samples, counted from prepareToPlay, and the
+    // pieces the chain runs never straddle a period's start: the sound does not depend
+    // on how the host cuts the stream into blocks.
+    static constexpr int kControlPeriod = 32;
+    int controlPhase = 0;            // host samples into the present period
+    bool chainRunsThisPeriod = false;
+    double periodSumSquares = 0.0;   // the input's energy over the period so far
 
     circuits::LinearGainRamp inputGain;
     circuits::OutputSection output;

@@ -164,10 +164,10 @@ TEST (InputStageTest, SilenceAfterSignalHoldsTheBlockDcEstimate)
 
         const auto out = run (*stage, 9600, silence());
         EXPECT_EQ (stage->dcEstimate (0), estimate);
-        // No device ringing: the silent output moves only as slowly as the coupling
-        // filters let the held estimate through.
+        // No device ringing: once the programme's delayed tail has come out, the silent
+        // output moves only as slowly as the coupling filters let the held estimate through.
         double largestStep = 0.0;
-        for (size_t i = 1; i < out.size(); ++i)
+        for (auto i = static_cast<size_t> (2 * stage->latency() + 8); i < out.size(); ++i)
             largestStep = std::max (largestStep, std::abs (out[i] - out[i - 1]));
         EXPECT_LT (largestStep, 1e-3) << "circuit " << circuit;
     }

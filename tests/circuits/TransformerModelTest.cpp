@@ -381,6 +381,7 @@ TEST (TransformerModelTest, SaggingRailDrivesTheCoresHarder)
             if (sagging)
                 supply.addLoad (100.0);  // another stage draws hard
             supply.advance();
+            stage.transformer.takeRails();
             const double x = 0.25 * std::sin (2.0 * kPi * 100.0 * i / kRate);
             const double y = stage.process (x, x).first;
             if (i >= settle)

@@ -56,17 +56,23 @@ TEST (Orvane7Processor, EmptyBlockTouchesNothing)
     EXPECT_EQ (p.getParameterPushCount(), pushes);
 }
 
-TEST (Orvane7Processor, LongBlocksAreSplitIntoPiecesOfThePreparedLength)
+TEST (Orvane7Processor, SettingsAreTakenOncePerControlPeriodWhateverTheBlocks)
 {
-    constexpr int bmax = 64;
+    // Periods of 32 samples, counted from prepareToPlay: a block longer than the
+    // prepared length is cut at them, and a short block inside a period takes nothing.
     Orvane7Processor p;
-    prepare (p, 48000.0, bmax);
-    juce::AudioBuffer<double> b (2, 3 * bmax + 5);
-    b.clear();
+    prepare (p, 48000.0, 64);
     juce::MidiBuffer midi;
-    const auto before = p.getParameterPushCount();
-    p.processBlock (b, midi);
-    EXPECT_EQ (p.getParameterPushCount() - before, 4);
+    struct Step { int samples; int pushes; };
+    const Step steps[] = { { 197, 7 }, { 27, 0 }, { 1, 1 }, { 31, 0 }, { 64, 2 } };
+    for (const auto& step : steps)
+    {
+        juce::AudioBuffer<double> b (2, step.samples);
+        b.clear();
+        const auto before = p.getParameterPushCount();
+        p.processBlock (b, midi);
+        EXPECT_EQ (p.getParameterPushCount() - before, step.pushes) << step.samples;
+    }
 }
 
 TEST (Orvane7Processor, MonoBlockMetersOneChannelAndReportsNoCorrelation)
@@ -371,10 +377,11 @@ std::vector<double> renderSplit (int preparedBlock, NextBlock nextBlock, const s
 
 TEST (Orvane7Processor, BlockSizeDoesNotChangeTheSound)
 {
-    // Automation lands on a block boundary in every render; between the points the
-    // host splits the stream as it likes.
+    // Automation lands on a block boundary in every render, once on a control period's
+    // start and once inside one; between the points the host splits the stream as it
+    // likes. The output is the same sample for sample.
     const std::vector<AutomationPoint> automation {
-        { 24576, { { "output-gain", 2.0f }, { "output-parallel-mix", 35.0f }, { "input-gain", 3.0f } } },
+        { 24583, { { "output-gain", 2.0f }, { "output-parallel-mix", 35.0f }, { "input-gain", 3.0f } } },
         { 49152, { { "output-parallel-mix", 80.0f }, { "output-gain", -1.0f } } },
     };
     constexpr int length = 73728;
@@ -406,9 +413,6 @@ TEST (Orvane7Processor, BlockSizeDoesNotChangeTheSound)
         }
         std::cout << "[          ] blocks " << r.name << ": largest difference " << (worst > 0.0 ? 20.0 * std::log10 (worst) : -999.0)
                   << " dBFS at sample " << where / 2 << std::endl;
-        // The mix, gain and trim ramps advance per sample, but a few slow couplings are
-        // still taken once per block (the input stage's rail factors and thermal
-        // coupling, the oversampling filters' flush of tiny states).
-        EXPECT_LT (worst, std::pow (10.0, -60.0 / 20.0)) << r.name;
+        EXPECT_EQ (worst, 0.0) << r.name;
     }
 }
