@@ -427,10 +427,11 @@ TEST_P (HostedPlugin, ListsTheFactoryProgramsAndAppliesThemKeepingOversampling)
     // JUCE's LV2 host lists presets in its own order; VST3 keeps ours.
     if (GetParam() == Format::lv2)
     {
-        names.sort (true);
+        auto listed = names;
+        listed.sort (true);
         auto sorted = expected;
         sorted.sort (true);
-        EXPECT_EQ (names, sorted);
+        EXPECT_EQ (listed, sorted);
     }
     else
     {
@@ -442,7 +443,7 @@ TEST_P (HostedPlugin, ListsTheFactoryProgramsAndAppliesThemKeepingOversampling)
     setChoice (*p, "Oversampling", 2, 4);
     settle (*p);
 
-    p->setCurrentProgram (names.indexOf ("Punchy Master"));
+    p->setCurrentProgram (programNamed (*p, "Punchy Master"));
     settle (*p);
 
     const auto values = pluginParameterValues (*p);
