@@ -81,6 +81,17 @@ protected:
         return nullptr;
     }
 
+    // A program's index in this instance. JUCE's LV2 host numbers the presets in the order
+    // its own lilv world happens to list them, which differs from one loaded instance to
+    // the next: an index is only meaningful in the instance it was read from.
+    static int programNamed (juce::AudioPluginInstance& p, const juce::String& name)
+    {
+        for (int i = 0; i < p.getNumPrograms(); ++i)
+            if (p.getProgramName (i) == name)
+                return i;
+        return -1;
+    }
+
     static void setChoice (juce::AudioPluginInstance& p, const char* name, int index, int count)
     {
         auto* param = parameter (p, name);
@@ -297,12 +308,9 @@ TEST_P (HostedPlugin, EveryRouteToTheSettingsGivesTheSameSoundAndLatency)
     auto target = load (rate, 512);
     target->setStateInformation (seed.getData(), static_cast<int> (seed.getSize()));
     settle (*target);
-    juce::StringArray names;
-    for (int i = 0; i < target->getNumPrograms(); ++i)
-        names.add (target->getProgramName (i));
-    const int program = names.indexOf ("Punchy Master");
-    ASSERT_GE (program, 0);
-    target->setCurrentProgram (program);
+    const juce::String program ("Punchy Master");
+    ASSERT_GE (programNamed (*target, program), 0);
+    target->setCurrentProgram (programNamed (*target, program));
     setChoice (*target, "Oversampling", 0, 4);
     settle (*target);
     juce::MemoryBlock targetState;
@@ -315,7 +323,7 @@ TEST_P (HostedPlugin, EveryRouteToTheSettingsGivesTheSameSoundAndLatency)
         { "restore before prepare", restoreTarget, {}, {} },
         { "restore while running", {}, restoreTarget, {} },
         { "factory program change", [&] (juce::AudioPluginInstance& p) { setChoice (p, "Oversampling", 0, 4); },
-          [&] (juce::AudioPluginInstance& p) { p.setCurrentProgram (program); }, {} },
+          [&] (juce::AudioPluginInstance& p) { p.setCurrentProgram (programNamed (p, program)); }, {} },
         { "oversampling round trip", restoreTarget, [&] (juce::AudioPluginInstance& p) { setChoice (p, "Oversampling", 3, 4); },
           [&] (juce::AudioPluginInstance& p) { setChoice (p, "Oversampling", 0, 4); } },
     };
@@ -365,10 +373,7 @@ TEST_P (HostedPlugin, EveryRouteToTheSettingsGivesTheSameSoundAndLatency)
     }
 
     // Compared with the settings restored before prepareToPlay: reached while audio
-    // runs, the chain still carries a little of its history after a second. A program
-    // change through JUCE's LV2 host applies the program's stored LV2 state, which
-    // lands at -22 dBFS from the restored settings in most runs (-57 in some): only
-    // its latency is held to the others here until that road is understood.
+    // runs, the chain still carries a little of its history after a second.
     const auto& reference = results.front();
     const size_t from = 2 * 512 * 84;
     for (size_t r = 0; r < routes.size(); ++r)
@@ -380,9 +385,7 @@ TEST_P (HostedPlugin, EveryRouteToTheSettingsGivesTheSameSoundAndLatency)
         std::cout << "[          ] " << routes[r].name << ": latency at activation " << results[r].atActivation << ", settled "
                   << results[r].settled << "; largest difference " << worstDb << " dBFS" << std::endl;
         EXPECT_EQ (results[r].settled, 29) << routes[r].name;
-        const bool lv2Program = GetParam() == Format::lv2 && juce::String (routes[r].name) == "factory program change";
-        if (! lv2Program)
-            EXPECT_LT (worstDb, -50.0) << routes[r].name;
+        EXPECT_LT (worstDb, -50.0) << routes[r].name;
     }
 }
 
@@ -424,10 +427,11 @@ TEST_P (HostedPlugin, ListsTheFactoryProgramsAndAppliesThemKeepingOversampling)
     // JUCE's LV2 host lists presets in its own order; VST3 keeps ours.
     if (GetParam() == Format::lv2)
     {
-        names.sort (true);
+        auto listed = names;
+        listed.sort (true);
         auto sorted = expected;
         sorted.sort (true);
-        EXPECT_EQ (names, sorted);
+        EXPECT_EQ (listed, sorted);
     }
     else
     {
@@ -439,7 +443,7 @@ TEST_P (HostedPlugin, ListsTheFactoryProgramsAndAppliesThemKeepingOversampling)
     setChoice (*p, "Oversampling", 2, 4);
     settle (*p);
 
-    p->setCurrentProgram (names.indexOf ("Punchy Master"));
+    p->setCurrentProgram (programNamed (*p, "Punchy Master"));
     settle (*p);
 
     const auto values = pluginParameterValues (*p);
