@@ -861,6 +861,7 @@ void Orvane7Processor::processAudio (juce::AudioBuffer<T>& buffer)
             }
     }
 
+    followHostPosition (n);
     for (int start = 0; start < n;)
     {
         const int piece = std::min ({ n - start, maximumBlockLength, kControlPeriod - controlPhase });
@@ -889,7 +890,6 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
     T* right = isMono ? nullptr : buffer.getWritePointer (1);
 
     dryRing.write (left, right, n);
-    followHostPosition (startSample, n);
     const bool periodStarts = controlPhase == 0;
     if (periodStarts)
         beginControlPeriod();
@@ -1048,15 +1048,16 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
     }
 }
 
-void Orvane7Processor::followHostPosition (int startSample, int numSamples)
+void Orvane7Processor::followHostPosition (int numSamples)
 {
     if (preRollRunning)
         return;
-    // A piece of a split host block starts startSample samples after the host's position.
+    // Whole host blocks: how far a position may move between blocks is judged against
+    // the host's block length, not against the pieces the chain runs.
     if (auto* head = getPlayHead())
         if (const auto position = head->getPosition())
             if (const auto samples = position->getTimeInSamples())
-                jumpFade.checkPosition (*samples + startSample, numSamples);
+                jumpFade.checkPosition (*samples, numSamples);
 }
 
 void Orvane7Processor::beginControlPeriod()

@@ -177,7 +177,7 @@ private:
     void passDelayedInput (juce::AudioBuffer<T>& buffer);
     void dropMetersToFloor (int numSamples);
 
-    void followHostPosition (int startSample, int numSamples);
+    void followHostPosition (int numSamples);
     void beginControlPeriod();
     void endControlPeriod();
     void followChainChanges (bool immediately);
