@@ -265,19 +265,6 @@ int Orvane7Processor::choiceIndex (PPC::Index index, int fallback, int lo, int h
     return clampValue (static_cast<int> (std::lround (rawValue (index, static_cast<float> (fallback)))), lo, hi);
 }
 
-bool Orvane7Processor::isOn (const char* parameterId) const
-{
-    if (auto* v = parameters.getRawParameterValue (parameterId))
-    {
-        const float value = v->load (std::memory_order_relaxed);
-        if (std::isfinite (value))
-            return value > 0.5f;
-    }
-    if (auto* p = parameters.getParameter (parameterId))
-        return p->getDefaultValue() > 0.5f;
-    return false;
-}
-
 void Orvane7Processor::pushParameters (bool preRoll)
 {
     ++parameterPushCount;
@@ -317,9 +304,9 @@ void Orvane7Processor::pushParameters (bool preRoll)
     filter.setModel (choiceIndex (PPC::filterModel, 0, 0, 3));
     filter.setHighCut (rawValue (PPC::filterHighCut, 22000.0f));
     filter.setLowCut (rawValue (PPC::filterLowCut, 15.0f));
-    filter.setSharp (isOn ("filter-sharp"));
-    filter.setPreTX (isOn ("filter-pretx"));
-    filter.setEnabled (isOn ("filter-enable"));
+    filter.setSharp (isOn (PPC::filterSharp));
+    filter.setPreTX (isOn (PPC::filterPreTx));
+    filter.setEnabled (isOn (PPC::filterEnable));
 
     subCompressor.setModel (choiceIndex (PPC::subModel, 0, 0, 3));
     subCompressor.setThreshold (rawValue (PPC::subThreshold, -7.5f));
@@ -327,9 +314,9 @@ void Orvane7Processor::pushParameters (bool preRoll)
     subCompressor.setAttack (rawValue (PPC::subAttack, 50.0f));
     subCompressor.setRelease (rawValue (PPC::subRelease, 20.0f));
     subCompressor.setRatio (rawValue (PPC::subRatio, 3.0f));
-    subCompressor.setSoft (isOn ("subcomp-soft"));
-    subCompressor.setPostCompressor (isOn ("subcomp-postcomp"));
-    subCompressor.setEnabled (isOn ("subcomp-enable"));
+    subCompressor.setSoft (isOn (PPC::subSoft));
+    subCompressor.setPostCompressor (isOn (PPC::subPostComp));
+    subCompressor.setEnabled (isOn (PPC::subEnable));
 
     hfCompressor.setModel (kHfCompModelMap[choiceIndex (PPC::hfModel, 3, 0, 3)]);
     hfCompressor.setThreshold (rawValue (PPC::hfThreshold, -7.5f));
@@ -337,16 +324,16 @@ void Orvane7Processor::pushParameters (bool preRoll)
     hfCompressor.setAttack (rawValue (PPC::hfAttack, 5.0f));
     hfCompressor.setRelease (rawValue (PPC::hfRelease, 50.0f));
     hfCompressor.setRatio (rawValue (PPC::hfRatio, 4.0f));
-    hfCompressor.setSoft (isOn ("hfcomp-soft"));
-    hfCompressor.setPostCompressor (isOn ("hfcomp-postcomp"));
-    hfCompressor.setEnabled (isOn ("hfcomp-enable"));
+    hfCompressor.setSoft (isOn (PPC::hfSoft));
+    hfCompressor.setPostCompressor (isOn (PPC::hfPostComp));
+    hfCompressor.setEnabled (isOn (PPC::hfEnable));
 
     softClipper.setModel (choiceIndex (PPC::scModel, 1, 0, 1));
     softClipper.setThreshold (rawValue (PPC::scThreshold, -1.5f));
     softClipper.setCrossover (rawValue (PPC::scXover, 6000.0f));
-    softClipper.setSoft (isOn ("hfsoftclip-soft"));
-    softClipper.setPostCompressor (isOn ("hfsoftclip-postcomp"));
-    softClipper.setEnabled (isOn ("hfsoftclip-enable"));
+    softClipper.setSoft (isOn (PPC::scSoft));
+    softClipper.setPostCompressor (isOn (PPC::scPostComp));
+    softClipper.setEnabled (isOn (PPC::scEnable));
 
     mainCompressor.setModel (kMainCompModelMap[choiceIndex (PPC::compModel, 1, 0, 3)]);
     mainCompressor.setThreshold (rawValue (PPC::compThreshold, -8.5f));
@@ -354,8 +341,8 @@ void Orvane7Processor::pushParameters (bool preRoll)
     mainCompressor.setAttack (rawValue (PPC::compAttack, 80.0f));
     mainCompressor.setRelease (rawValue (PPC::compRelease, 30.0f));
     mainCompressor.setRatio (rawValue (PPC::compRatio, 4.0f));
-    mainCompressor.setSoft (isOn ("compressor-soft"));
-    mainCompressor.setEnabled (isOn ("compressor-enable"));
+    mainCompressor.setSoft (isOn (PPC::compSoft));
+    mainCompressor.setEnabled (isOn (PPC::compEnable));
 
     equaliser.setModel (kEqModelMap[choiceIndex (PPC::eqModel, 0, 0, 3)]);
     equaliser.setHighFrequency (rawValue (PPC::eqHiFreq, 5000.0f));
@@ -363,12 +350,12 @@ void Orvane7Processor::pushParameters (bool preRoll)
     equaliser.setMidLowFrequency (rawValue (PPC::eqMidLowFreq, 630.0f));
     equaliser.setLowFrequency (rawValue (PPC::eqLowFreq, 100.0f));
     equaliser.setMidLowGain (rawValue (PPC::eqMidLowGain, 0.0f));
-    equaliser.setSharp (isOn ("eq-sharp"));
-    equaliser.setPreCompressor (isOn ("eq-precomp"));
-    equaliser.setEnabled (isOn ("eq-enable"));
+    equaliser.setSharp (isOn (PPC::eqSharp));
+    equaliser.setPreCompressor (isOn (PPC::eqPreComp));
+    equaliser.setEnabled (isOn (PPC::eqEnable));
 
     width.setMonoSum (rawValue (PPC::widthMonoSum, 75.0f));
-    width.setEnabled (isOn ("width-enable"));
+    width.setEnabled (isOn (PPC::widthEnable));
 
     outputTransformer.setModel (choiceIndex (PPC::outputTxModel, 3, 0, 3));
     outputTransformer.setEnabled (on (PPC::outputTxEnable, true));
@@ -558,12 +545,12 @@ int Orvane7Processor::latencyFor (int oversamplingIndex, bool masterOn)
 
 int Orvane7Processor::settingsLatency() const
 {
-    return latencyFor (oversamplingIndexFor (rawValue (PPC::outputOversampling, 1.0f)), isOn ("input-enable"));
+    return latencyFor (oversamplingIndexFor (rawValue (PPC::outputOversampling, 1.0f)), isOn (PPC::inputEnable));
 }
 
 int Orvane7Processor::computeLatency() const
 {
-    if (! isOn ("input-enable"))
+    if (! isOn (PPC::inputEnable))
         return 0;
     if (! prepared || ! OversamplerBank::isValidIndex (currentOversampling))
         return latencyFor (currentOversampling, true);
@@ -660,7 +647,7 @@ void Orvane7Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
     transitions.prepare (sampleRate);
     reprepareRequested = false;
     masterFade.prepare (sampleRate);
-    masterFade.reset (isOn ("input-enable"));
+    masterFade.reset (isOn (PPC::inputEnable));
     jumpFade.prepare (sampleRate);
     resetFade.prepare (samplesFor (kResetFadeOutSeconds, sampleRate), samplesFor (kResetFadeInSeconds, sampleRate));
     presetFade.prepare (std::min (samplesFor (kPresetFadeOutSeconds, sampleRate), kPresetFadeOutMaximumSamples),
@@ -1002,7 +989,7 @@ void Orvane7Processor::processPiece (juce::AudioBuffer<T>& hostBuffer, int start
     resetFade.process (left, right, n);
     presetFade.process (left, right, n);
     masterFade.process (left, right, n, dryRing);
-    if (startupLimiter.isArmed() && ! preRollRunning && isOn ("input-enable"))
+    if (startupLimiter.isArmed() && ! preRollRunning && isOn (PPC::inputEnable))
         startupLimiter.process (left, right, n);
     if (! bypassFade.isActive())
         bypassFade.process (left, right, n, dryRing, std::min (reportedLatency.load (std::memory_order_relaxed), dryRing.size() - 1));
@@ -1089,7 +1076,7 @@ void Orvane7Processor::beginControlPeriod()
         followChainChanges (true);
     applyReadyChanges();
 
-    masterFade.beginBlock (isOn ("input-enable"));
+    masterFade.beginBlock (isOn (PPC::inputEnable));
     // A switch that turns over inside a period takes the chain on or off at the next.
     chainRunsThisPeriod = masterFade.isApplied();
 

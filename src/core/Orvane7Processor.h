@@ -197,7 +197,7 @@ private:
     void runPreRoll();
     void publishLatency();
 
-    bool isOn (const char* parameterId) const;
+    bool isOn (ParameterPointerCache::Index index) const { return rawValue (index, 0.0f) > 0.5f; }
     float rawValue (ParameterPointerCache::Index index, float fallback) const;
     int choiceIndex (ParameterPointerCache::Index index, int fallback, int lo, int hi) const;
 

@@ -161,7 +161,10 @@ const std::array<const char*, ParameterPointerCache::count>& ParameterPointerCac
         "outputtransformer-model", "outputtransformer-drive", "outputtransformer-enable", "output-termination",
         "output-gain", "output-autogain", "output-oversampling", "output-parallel-mix",
         "output-noise-enabled", "output-mains-60hz", "output-age",
-        "subcomp-ratio", "hfcomp-ratio", "compressor-ratio", "compressor-amok-limiter"
+        "subcomp-ratio", "hfcomp-ratio", "compressor-ratio", "compressor-amok-limiter",
+        "filter-sharp", "filter-pretx", "filter-enable", "subcomp-soft", "subcomp-postcomp", "subcomp-enable",
+        "hfcomp-soft", "hfcomp-postcomp", "hfcomp-enable", "hfsoftclip-soft", "hfsoftclip-postcomp", "hfsoftclip-enable",
+        "compressor-soft", "compressor-enable", "eq-sharp", "eq-precomp", "eq-enable", "width-enable"
     };
     return table;
 }

@@ -18,8 +18,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 // The ten stage switches that act on the master switch interlock.
 const std::array<const char*, 10>& enableSwitchIds();
 
-// Raw-value pointers of the parameters the audio thread reads every block, in a
-// fixed order. The remaining switches are looked up by ID when read.
+// Raw-value pointers of every parameter, in a fixed order: the audio thread reads them
+// without looking an ID up.
 struct ParameterPointerCache
 {
     enum Index
@@ -36,6 +36,9 @@ struct ParameterPointerCache
         outputTxModel, outputTxDrive, outputTxEnable, outputTermination,
         outputGain, outputAutoGain, outputOversampling, outputParallelMix, outputNoise, outputMains60, outputAge,
         subRatio, hfRatio, compRatio, compAmokLimiter,
+        filterSharp, filterPreTx, filterEnable, subSoft, subPostComp, subEnable,
+        hfSoft, hfPostComp, hfEnable, scSoft, scPostComp, scEnable,
+        compSoft, compEnable, eqSharp, eqPreComp, eqEnable, widthEnable,
         count
     };
 

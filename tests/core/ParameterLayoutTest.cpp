@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "support/ParameterTable.h"
 
 using orvane::test::kTable;
@@ -63,12 +65,16 @@ TEST (ParameterLayout, RatioSkewPutsTheGeometricMeanInTheMiddle)
     }
 }
 
-TEST (ParameterLayout, PointerCacheCoversItsSixtySevenParameters)
+TEST (ParameterLayout, PointerCacheCoversEveryParameterOnce)
 {
     orvane::Orvane7Processor processor;
     orvane::ParameterPointerCache cache;
     cache.fill (processor.getValueTreeState());
+    std::set<std::string> ids;
     for (size_t i = 0; i < cache.pointers.size(); ++i)
+    {
         EXPECT_NE (cache.pointers[i], nullptr) << orvane::ParameterPointerCache::ids()[i];
-    EXPECT_EQ (orvane::ParameterPointerCache::count, 67);
+        EXPECT_TRUE (ids.insert (orvane::ParameterPointerCache::ids()[i]).second) << orvane::ParameterPointerCache::ids()[i];
+    }
+    EXPECT_EQ (ids.size(), static_cast<size_t> (processor.getParameters().size()));
 }
