@@ -16,8 +16,7 @@
 //   (default 48000, both; choice index 0..3 for 2x..16x, default the parameter's default;
 //   with a model name only that engine is measured). The unit seed is fixed, so two
 //   builds measure the same unit.
-#include "core/Orvane7Processor.h"
-#include "core/PluginState.h"
+#include "FixedUnitSeed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,21 +39,11 @@ public:
     {
         if (oversampling >= 0)
             set ("output-oversampling", static_cast<float> (oversampling));
-        fixSeed();
+        orvane::tools::fixUnitSeed (processor);
         // One block is exactly one cycle of the tone: a block's RMS is the level.
         processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
         neutralise();
-    }
-
-    void fixSeed()
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        auto state = orvane::pluginstate::readBlock (block.getData(), static_cast<int> (block.getSize()));
-        state.setProperty (orvane::pluginstate::kSeedAttribute, orvane::pluginstate::seedToText (0x0123456789abcdefULL), nullptr);
-        orvane::pluginstate::writeBlock (state, block);
-        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     }
 
     void set (const char* id, float plainValue)

@@ -13,8 +13,7 @@
 //   fixed, so two builds measure the same unit.
 // Exits with 1 when the clean topology misses its set frequency by more than 5 % or its
 // set gain by more than 0.5 dB.
-#include "core/Orvane7Processor.h"
-#include "core/PluginState.h"
+#include "FixedUnitSeed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +55,7 @@ public:
     {
         if (oversampling >= 0)
             set ("output-oversampling", static_cast<float> (oversampling));
-        fixSeed();
+        orvane::tools::fixUnitSeed (processor);
         processor.setPlayConfigDetails (2, 2, sampleRate, kBlockSize);
         processor.prepareToPlay (sampleRate, kBlockSize);
         buildStimulus();
@@ -138,16 +137,6 @@ public:
     const std::vector<Tone>& getTones() const { return tones; }
 
 private:
-    void fixSeed()
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        auto state = orvane::pluginstate::readBlock (block.getData(), static_cast<int> (block.getSize()));
-        state.setProperty (orvane::pluginstate::kSeedAttribute, orvane::pluginstate::seedToText (0x0123456789abcdefULL), nullptr);
-        orvane::pluginstate::writeBlock (state, block);
-        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-    }
-
     void buildStimulus()
     {
         const double nyquistShare = 0.45;
