@@ -15,6 +15,7 @@
 //                      speed-up that reorders arithmetic may take
 // Parameter values are in their natural units (dB, Hz, choice index, 0/1 for switches).
 #include "../bench/ChainSettings.h"
+#include "FixedUnitSeed.h"
 #include "core/Orvane7Processor.h"
 #include "core/PluginState.h"
 
@@ -39,7 +40,6 @@ namespace
 {
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
-constexpr std::uint64_t kSeed = 0x0123456789abcdefULL;
 
 void setParameter (orvane::Orvane7Processor& processor, const std::string& id, float value)
 {
@@ -52,15 +52,6 @@ void setParameter (orvane::Orvane7Processor& processor, const std::string& id, f
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void fixSeed (orvane::Orvane7Processor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    auto state = orvane::pluginstate::readBlock (block.getData(), static_cast<int> (block.getSize()));
-    state.setProperty (orvane::pluginstate::kSeedAttribute, orvane::pluginstate::seedToText (kSeed), nullptr);
-    orvane::pluginstate::writeBlock (state, block);
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -100,7 +91,7 @@ int main (int argc, char** argv)
     }
 
     orvane::Orvane7Processor processor;
-    fixSeed (processor);
+    orvane::tools::fixUnitSeed (processor);
     setParameter (processor, "output-oversampling", static_cast<float> (oversampling));
     for (const auto& [id, value] : settings)
         setParameter (processor, id, value);

@@ -12,8 +12,11 @@
 // 10 ms / release 100 ms; the gain is followed cycle by cycle and the time to 63 % of
 // the gain change is reported.
 //
-// Usage: OrvaneCompressorCurves [sample rate] [curves|timing]   (default 48000, both)
-#include "core/Orvane7Processor.h"
+// Usage: OrvaneCompressorCurves [sample rate] [curves|timing|both] [oversampling] [model]
+//   (default 48000, both; choice index 0..3 for 2x..16x, default the parameter's default;
+//   with a model name only that engine is measured). The unit seed is fixed, so two
+//   builds measure the same unit.
+#include "FixedUnitSeed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +35,11 @@ const char* const kModels[] = { "SLL", "Nevy", "Amok", "Maney" };
 class Bench
 {
 public:
-    explicit Bench (double rate) : sampleRate (rate), blockSize (static_cast<int> (std::lround (rate / kToneHz)))
+    Bench (double rate, int oversampling) : sampleRate (rate), blockSize (static_cast<int> (std::lround (rate / kToneHz)))
     {
+        if (oversampling >= 0)
+            set ("output-oversampling", static_cast<float> (oversampling));
+        orvane::tools::fixUnitSeed (processor);
         // One block is exactly one cycle of the tone: a block's RMS is the level.
         processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
@@ -198,7 +204,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     const double rate = argc > 1 ? std::atof (argv[1]) : 48000.0;
     const std::string mode = argc > 2 ? argv[2] : "";
-    Bench bench (rate);
+    Bench bench (rate, argc > 3 ? std::atoi (argv[3]) : -1);
+    const std::string only = argc > 4 ? argv[4] : "";
 
     if (mode != "timing")
     {
@@ -214,6 +221,8 @@ int main (int argc, char** argv)
     std::printf ("## Static curves (1 kHz sine, output peak dBFS vs input peak dBFS; hard knee)\n\n");
     for (const char* model : kModels)
     {
+        if (! only.empty() && only != model)
+            continue;
         bench.setChoice ("compressor-model", model);
         std::printf ("### %s\n\n| in dBFS |", model);
         const float ratios[] = { 2.0f, 4.0f, 12.0f };
@@ -265,6 +274,8 @@ int main (int argc, char** argv)
     const int total = stepAt + static_cast<int> (2.0 * bench.getSampleRate());
     for (const char* model : kModels)
     {
+        if (! only.empty() && only != model)
+            continue;
         bench.setChoice ("compressor-model", model);
         bench.run (low, 3000);
         const auto up = bench.runStep (low, high, stepAt, total);

@@ -7,10 +7,13 @@
 // The stimulus is a periodic multisine (one tone per 1/48 octave, bin-centred, -30 dBFS
 // RMS); after one period of settling the next period is analysed tone by tone.
 //
-// Usage: OrvaneFrequencyResponses [sample rate]   (default 96000)
+// Usage: OrvaneFrequencyResponses [sample rate] [oversampling] [equaliser model]
+//   (default 96000; choice index 0..3 for 2x..16x, default the parameter's default; with
+//   a model name only that equaliser is measured, and not the filter). The unit seed is
+//   fixed, so two builds measure the same unit.
 // Exits with 1 when the clean topology misses its set frequency by more than 5 % or its
 // set gain by more than 0.5 dB.
-#include "core/Orvane7Processor.h"
+#include "FixedUnitSeed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,8 +51,11 @@ struct Response
 class Bench
 {
 public:
-    explicit Bench (double rate) : sampleRate (rate)
+    Bench (double rate, int oversampling) : sampleRate (rate)
     {
+        if (oversampling >= 0)
+            set ("output-oversampling", static_cast<float> (oversampling));
+        orvane::tools::fixUnitSeed (processor);
         processor.setPlayConfigDetails (2, 2, sampleRate, kBlockSize);
         processor.prepareToPlay (sampleRate, kBlockSize);
         buildStimulus();
@@ -254,7 +260,7 @@ std::vector<double> relativeTo (const std::vector<double>& measured, const std::
     return db;
 }
 
-int measureEqualiser (Bench& bench, const std::vector<double>& hz, const std::vector<double>& reference, double rate)
+int measureEqualiser (Bench& bench, const std::vector<double>& hz, const std::vector<double>& reference, double rate, const std::string& only)
 {
     using orvane::circuits::EQSection;
     const Band bands[] = {
@@ -274,6 +280,7 @@ int measureEqualiser (Bench& bench, const std::vector<double>& hz, const std::ve
     std::printf ("|---|---|---|---|---|---|---|---|---|---|---|\n");
 
     for (const char* model : models)
+        if (only.empty() || only == model)
         for (const auto& band : bands)
             for (bool sharp : { false, true })
                 for (float gain : { 6.0f, -6.0f })
@@ -361,7 +368,8 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const double rate = argc > 1 ? std::max (44100.0, std::atof (argv[1])) : 96000.0;
-    Bench bench (rate);
+    const int oversampling = argc > 2 ? std::atoi (argv[2]) : -1;
+    Bench bench (rate, oversampling);
     std::vector<double> hz;
     for (const auto& tone : bench.getTones())
         hz.push_back (tone.hz);
@@ -370,8 +378,10 @@ int main (int argc, char** argv)
     bench.measure(); // runs past the start-up limiter's window
     const auto reference = bench.measure();
 
-    const int failures = measureEqualiser (bench, hz, reference, rate);
-    measureFilter (bench, hz, reference);
+    const std::string only = argc > 3 ? argv[3] : "";
+    const int failures = measureEqualiser (bench, hz, reference, rate, only);
+    if (only.empty())
+        measureFilter (bench, hz, reference);
 
     std::printf ("\n%s\n", failures == 0 ? "clean topology: all bands within 5 % and 0.5 dB" : "clean topology: OUT OF TOLERANCE");
     return failures == 0 ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "NoiseSource.h"
 
 #include "FastMath.h"
+#include "FastMathSse2.h"
 
 #include <cmath>
 
@@ -18,8 +19,7 @@ namespace
 void NoiseSource::seed (std::uint64_t seedValue) noexcept
 {
     generator = SplitMix64 (seedValue);
-    cachedGaussian = 0.0;
-    hasCachedGaussian = false;
+    batchIndex = batchSize = 0;
     clearFilter();
 }
 
@@ -33,29 +33,69 @@ void NoiseSource::setBlend (double whiteToPink) noexcept
     blend = clampValue (whiteToPink, 0.0, 1.0);
 }
 
-double NoiseSource::nextGaussian() noexcept
+namespace
 {
-    if (hasCachedGaussian)
+    struct Candidate
     {
-        hasCachedGaussian = false;
-        return cachedGaussian;
-    }
+        std::int64_t u, v;
+        bool inside;
+        double sUnit; // s scaled to the unit circle; 0.5 for a rejected point, any valid value
+    };
 
-    for (;;)
+    inline Candidate draw (SplitMix64& generator) noexcept
     {
         const std::uint64_t z = generator.next();
-        const auto u = static_cast<std::int64_t> (((z >> 12) ^ (z >> 43)) & kTwentySixBits) - kHalfRange;
-        const auto v = static_cast<std::int64_t> (z >> 38) - kHalfRange;
-        const std::int64_t s = u * u + v * v;
-        if (s == 0 || s > kUnitCircle)
-            continue;
-
-        const double sUnit = static_cast<double> (s) * kInvUnitCircle;
-        const double m = std::sqrt (-2.0 * fastLog (sUnit) / sUnit) * kScale;
-        cachedGaussian = static_cast<double> (u) * m;
-        hasCachedGaussian = true;
-        return static_cast<double> (v) * m;
+        Candidate c;
+        c.u = static_cast<std::int64_t> (((z >> 12) ^ (z >> 43)) & kTwentySixBits) - kHalfRange;
+        c.v = static_cast<std::int64_t> (z >> 38) - kHalfRange;
+        const std::int64_t s = c.u * c.u + c.v * c.v;
+        c.inside = s != 0 && s <= kUnitCircle;
+        c.sUnit = c.inside ? static_cast<double> (s) * kInvUnitCircle : 0.5;
+        return c;
     }
+
+    // Appends the candidate's two deviates, the second one out first; a rejected
+    // candidate's are overwritten by the next.
+    inline void append (const Candidate& c, double m, double* batch, int& count) noexcept
+    {
+        batch[count] = static_cast<double> (c.v) * m;
+        batch[count + 1] = static_cast<double> (c.u) * m;
+        count += c.inside ? 2 : 0;
+    }
+} // namespace
+
+void NoiseSource::refill() noexcept
+{
+    // Marsaglia's polar method: a point drawn in the square is kept when it lies inside
+    // the unit circle and gives two deviates. Every candidate is worked out, two at a
+    // time in the lanes of SSE2 registers where available (the lanes compute what the
+    // scalar form computes, bit for bit).
+    int count = 0;
+    while (count < kBatch)
+    {
+#if defined(__SSE2__)
+        const Candidate first = draw (generator);
+        const Candidate second = draw (generator);
+        const __m128d sUnit = sse2::pair (first.sUnit, second.sUnit);
+        const __m128d ratio = _mm_div_pd (_mm_mul_pd (_mm_set1_pd (-2.0), sse2::log (sUnit)), sUnit);
+        double mFirst, mSecond;
+        sse2::split (_mm_mul_pd (_mm_sqrt_pd (ratio), _mm_set1_pd (kScale)), mFirst, mSecond);
+        append (first, mFirst, batch, count);
+        append (second, mSecond, batch, count);
+#else
+        const Candidate c = draw (generator);
+        append (c, std::sqrt (-2.0 * fastLog (c.sUnit) / c.sUnit) * kScale, batch, count);
+#endif
+    }
+    batchSize = count;
+    batchIndex = 0;
+}
+
+double NoiseSource::nextGaussian() noexcept
+{
+    if (batchIndex >= batchSize)
+        refill();
+    return batch[batchIndex++];
 }
 
 double NoiseSource::next() noexcept

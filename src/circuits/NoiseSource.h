@@ -17,7 +17,7 @@ public:
     explicit NoiseSource (std::uint64_t seedValue) noexcept { seed (seedValue); }
 
     // Restarts the sequence from a new seed and clears the pink filter and the
-    // cached second deviate.
+    // deviates drawn ahead.
     void seed (std::uint64_t seedValue) noexcept;
 
     // Clears the pink filter only; the random sequence runs on.
@@ -34,9 +34,17 @@ public:
     double next() noexcept;
 
 private:
+    // Deviates are drawn about kBatch at a time, in the order one at a time would give
+    // them: a batch's candidates do not wait on each other, so their logarithms,
+    // divisions and roots overlap, and a rejected candidate costs no mispredicted branch.
+    // Room for kBatch and a last pair of candidates' four.
+    static constexpr int kBatch = 32;
+    void refill() noexcept;
+
     SplitMix64 generator;
-    double cachedGaussian = 0.0;
-    bool hasCachedGaussian = false;
+    double batch[kBatch + 4] {};
+    int batchIndex = 0;
+    int batchSize = 0;
     double b0 = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0, b4 = 0.0, b5 = 0.0, b6 = 0.0;
     double blend = 0.0;
 };

@@ -1,5 +1,6 @@
 #include "PowerSupplyModel.h"
 
+#include "ControlRate.h"
 #include "FastMath.h"
 #include "SplitMix64.h"
 
@@ -91,6 +92,7 @@ const PowerSupplyModel::Design& PowerSupplyModel::designFor (int index)
 void PowerSupplyModel::prepare (double rate)
 {
     sampleRate = std::max (rate, 1000.0);
+    sigmoidInterval = controlrate::intervalFor (sampleRate);
     updateCoefficients();
     updateHumIncrement();
 }
@@ -121,6 +123,7 @@ void PowerSupplyModel::railsToNominal()
 
 void PowerSupplyModel::updateRailSigmoids()
 {
+    sigmoidCounter = 0;
     if (! (design.positiveRail > 0.0))
         return;
     const double ratioDeviation = vPlus / design.positiveRail - 1.0;
@@ -232,7 +235,8 @@ void PowerSupplyModel::advance()
     }
 
     coupling = sum * design.coupling;
-    updateRailSigmoids();
+    if (++sigmoidCounter >= sigmoidInterval)
+        updateRailSigmoids();
 
     // Hum oscillator: a rotation, renormalised once per cycle against rounding drift.
     phase += increment;

@@ -141,6 +141,8 @@ private:
     double vPlusLeft = 18.0, vPlusRight = 18.0, vMinusLeft = -18.0, vMinusRight = -18.0;
     double coupling = 0.0;
     RailSigmoid sigmoid, sigmoid25;
+    int sigmoidInterval = 1; // samples between two updates of the sigmoids (control rate)
+    int sigmoidCounter = 0;
 
     bool rippleEnabled = true;
     double rippleScale = 1.0;

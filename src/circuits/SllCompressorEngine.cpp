@@ -1,5 +1,6 @@
 #include "SllCompressorEngine.h"
 
+#include "ControlRate.h"
 #include "FastMath.h"
 #include "OnePole.h"
 
@@ -26,6 +27,7 @@ void SllCompressorEngine::prepare (double rate)
     }
     cellLeft.prepare (sampleRate);
     cellRight.prepare (sampleRate);
+    computerInterval = controlrate::intervalFor (sampleRate);
 
     computer.setThreshold (-6.0);
     computer.setRatio (kRatioAfterPrepare);
@@ -45,6 +47,8 @@ void SllCompressorEngine::reset()
     cellLeft.reset();
     cellRight.reset();
     smoothedLeft = smoothedRight = 0.0;
+    targetLeft = targetRight = 0.0;
+    computerCounter = 0;
     reduction = reductionLeft = reductionRight = 0.0;
 }
 
@@ -113,16 +117,25 @@ double SllCompressorEngine::process (double& left, double& right)
     const double envLeft = detectorLeft.process (deadZone (highpassLeft.process (left)));
     const double envRight = detectorRight.process (deadZone (highpassRight.process (right)));
 
+    const bool compute = ++computerCounter >= computerInterval;
+    if (compute)
+        computerCounter = 0;
     if (linked)
     {
-        const double g = computer.process (GainComputer::levelOf (std::max (envLeft, envRight)));
-        smoothedLeft += (g - smoothedLeft) * smoothing;
+        if (compute)
+            targetLeft = targetRight = computer.process (GainComputer::levelOf (std::max (envLeft, envRight)));
+        smoothedLeft += (targetLeft - smoothedLeft) * smoothing;
         smoothedRight = smoothedLeft;
     }
     else
     {
-        smoothedLeft += (computer.process (GainComputer::levelOf (envLeft)) - smoothedLeft) * smoothing;
-        smoothedRight += (computer.process (GainComputer::levelOf (envRight)) - smoothedRight) * smoothing;
+        if (compute)
+        {
+            targetLeft = computer.process (GainComputer::levelOf (envLeft));
+            targetRight = computer.process (GainComputer::levelOf (envRight));
+        }
+        smoothedLeft += (targetLeft - smoothedLeft) * smoothing;
+        smoothedRight += (targetRight - smoothedRight) * smoothing;
     }
     reductionLeft = smoothedLeft;
     reductionRight = smoothedRight;

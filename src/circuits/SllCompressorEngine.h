@@ -72,6 +72,11 @@ private:
     double attackMs = 10.0, releaseMs = 200.0;
     double smoothing = 1.0;
     double smoothedLeft = 0.0, smoothedRight = 0.0;
+    // The gain computer's reductions, worked out at the control rate; the smoothing
+    // runs every sample.
+    double targetLeft = 0.0, targetRight = 0.0;
+    int computerInterval = 1;
+    int computerCounter = 0;
     double reduction = 0.0, reductionLeft = 0.0, reductionRight = 0.0;
     double railFactor = 1.0;
     double sagOffset = 0.0;

@@ -221,7 +221,11 @@ void TransformerModel::takeRails()
     const double nominal = supply->nominalPositiveRail();
     if (nominal > 0.0)
     {
-        const double inverseNominal = 1.0 / nominal;
+        if (nominal != railNominal)
+        {
+            railNominal = nominal;
+            inverseNominal = 1.0 / nominal;
+        }
         const double ratioL = clampValue (supply->positiveRailLeft() * inverseNominal, kMinRailRatio, kMaxRailRatio);
         const double ratioR = clampValue (supply->positiveRailRight() * inverseNominal, kMinRailRatio, kMaxRailRatio);
         cores[0].setRailFactor (1.0 + (ratioL - 1.0) * kRailSensitivity);
@@ -236,8 +240,13 @@ void TransformerModel::processSample (double& left, double& right)
 
     driveSmoothed += (driveTarget - driveSmoothed) * driveCoef;
     const double coreDrive = driveSmoothed * (role == 0 ? kInputDriveScale : kOutputDriveScale);
-    cores[0].setDrive (coreDrive);
-    cores[1].setDrive (coreDrive);
+    if (coreDrive != appliedCoreDrive)
+    {
+        // the glide settles on its target: the cores' drive terms then stay as they are
+        appliedCoreDrive = coreDrive;
+        cores[0].setDrive (coreDrive);
+        cores[1].setDrive (coreDrive);
+    }
 
     if (! deferredLoadReport)
         takeRails();

@@ -83,6 +83,9 @@ private:
     double driveTarget = 1.0;
     double driveSmoothed = 1.0;
     double driveCoef = 0.0;
+    double appliedCoreDrive = -1.0; // the drive last given to the cores; none yet
+    double railNominal = 0.0;       // the supply's nominal rail and its reciprocal
+    double inverseNominal = 0.0;
 
     double dryHighpassL = 0.0;
     double dryHighpassR = 0.0;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eqcore = orvane::circuits::eqcore;
 using eqcore::EQTopologyBase;
@@ -204,4 +205,42 @@ TEST (EQTopologyBase, ExtremeSettingsAndSignalsStayFinite)
                     }
                 }
             }
+}
+
+TEST (EQTopologyBase, CoreTuningFollowsTheSameCourseAtEveryOversampledRate)
+{
+    // High rates step the cores every few samples: the tuning must still move as it
+    // does at a rate where they step every sample, burst onset included.
+    struct Run
+    {
+        double rate;
+        std::vector<double> states; // the mid band's component state every 0.25 ms
+    };
+    Run runs[] = { { 192000.0, {} }, { 384000.0, {} }, { 768000.0, {} } };
+    for (auto& run : runs)
+    {
+        orvane::circuits::ManeyEQ eq;
+        eq.prepare (run.rate);
+        eq.setMidFrequency (2000.0);
+        eq.setMidGain (12.0);
+        const int quarterMs = static_cast<int> (run.rate / 4000.0);
+        for (int n = 0; n < static_cast<int> (0.03 * run.rate); ++n)
+        {
+            const double t = n / run.rate;
+            const double x = (t < 0.002 ? 0.0 : 6.0) * std::sin (2.0 * kPi * 700.0 * t);
+            double left = x, right = x;
+            eq.processSample (left, right);
+            if (n % quarterMs == 0)
+                run.states.push_back (eq.componentState (eqcore::midBand, 0));
+        }
+    }
+    EXPECT_EQ (runs[0].states.size(), runs[2].states.size());
+    const double nominal = runs[0].states.front();
+    double largestMove = 0.0;
+    for (std::size_t i = 0; i < runs[0].states.size(); ++i)
+        largestMove = std::max (largestMove, std::abs (runs[0].states[i] - nominal));
+    ASSERT_GT (largestMove, 0.05 * nominal) << "the signal must move the core";
+    for (const auto& run : runs)
+        for (std::size_t i = 0; i < std::min (run.states.size(), runs[0].states.size()); ++i)
+            EXPECT_NEAR (run.states[i], runs[0].states[i], 0.05 * largestMove) << "rate " << run.rate << ", " << 0.25 * i << " ms";
 }

@@ -1,5 +1,6 @@
 #include "EQTopologyBase.h"
 
+#include "../ControlRate.h"
 #include "../FastMath.h"
 
 #include <cmath>
@@ -44,7 +45,8 @@ void EQTopologyBase::prepare (double newRate) noexcept
         }
 
     updateQValues();
-    stateCoefficient = 1.0 - std::exp (-kStateRateHz / fs);
+    coreInterval = controlrate::intervalFor (fs);
+    stateCoefficient = 1.0 - std::exp (-kStateRateHz * coreInterval / fs);
 
     colourDrive = colour().drive;
     coreModelUsed = hasCoreModel();
@@ -96,6 +98,7 @@ void EQTopologyBase::reset() noexcept
         }
 
     retuneCounter = 0;
+    coreCounter = 0;
     resetExtraState();
 }
 
@@ -217,8 +220,9 @@ bool EQTopologyBase::advanceRetune() noexcept
 
 void EQTopologyBase::feedCores (const std::array<double, numBands * 2>& bandInputs) noexcept
 {
-    if (! coreModelUsed)
+    if (! coreModelUsed || ++coreCounter < coreInterval)
         return;
+    coreCounter = 0;
 
     std::array<double, numBands * 2> fields, values;
     for (std::size_t i = 0; i < fields.size(); ++i)

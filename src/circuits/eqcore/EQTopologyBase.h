@@ -96,6 +96,9 @@ public:
     virtual double coreDepth() const noexcept { return 1.0; }
 
     double sampleRate() const noexcept { return fs; }
+    // Samples between two steps of the cores: 1 up to the control rate, where a step
+    // more per retune moves the tuning by nothing measurable.
+    int coreStepInterval() const noexcept { return coreInterval; }
     double nominalFrequency (int band) const noexcept { return nominalHz[static_cast<std::size_t> (band)]; }
     // The band gain the circuit's drive follows.
     double bandGain (int band) const noexcept { return coreGainDb[static_cast<std::size_t> (band)]; }
@@ -126,9 +129,9 @@ protected:
     double filterBand (int band, int channel, double x) noexcept { return filters[index (band, channel)].processSample (x); }
 
     // Feeds every core the signal that entered its band this sample (indexed like the
-    // filters, band * 2 + channel) when the circuit has cores. The cores move the tuning
-    // only at the next retune, so they may run after the filters; run together, their
-    // independent chains overlap.
+    // filters, band * 2 + channel) when the circuit has cores, on every coreStepInterval-th
+    // sample. The cores move the tuning only at the next retune, so they may run after
+    // the filters; run together, their independent chains overlap.
     void feedCores (const std::array<double, numBands * 2>& bandInputs) noexcept;
 
     // Counts one stereo sample; every kRetuneInterval samples retunes the filters to
@@ -155,8 +158,10 @@ private:
     std::array<double, numBands * 2> componentStates {};
     std::array<double, numBands> coreShape {}; // field per unit input, without the drive
     double coreDrive = 0.02;                    // 0.16 * drive + 0.02
-    double stateCoefficient = 0.0;
+    double stateCoefficient = 0.0;   // component state follower over one core step
     int retuneCounter = 0;
+    int coreInterval = 1;
+    int coreCounter = 0;
 
     double supply = 1.0;
 };
