@@ -330,11 +330,11 @@ const juce::MemoryBlock& seedState()
 }
 
 template <typename NextBlock>
-std::vector<double> renderSplit (int preparedBlock, NextBlock nextBlock, const std::vector<AutomationPoint>& automation, int length)
+std::vector<double> renderSplit (int oversampling, int preparedBlock, NextBlock nextBlock, const std::vector<AutomationPoint>& automation, int length)
 {
     Orvane7Processor p;
     p.setStateInformation (seedState().getData(), static_cast<int> (seedState().getSize()));
-    setParameter (p, "output-oversampling", 0.0f);
+    setParameter (p, "output-oversampling", static_cast<float> (oversampling));
     setParameter (p, "output-gain", -20.0f); // quieter than the input: the start-up limiter has nothing to do
     prepare (p, 48000.0, preparedBlock);
 
@@ -387,32 +387,37 @@ TEST (Orvane7Processor, BlockSizeDoesNotChangeTheSound)
     constexpr int length = 73728;
 
     const auto fixed = [] (int size) { return [size] (int) { return size; }; };
-    juce::Random random (2024);
-    const auto irregular = [&random] (int) { return 1 + random.nextInt (1024); };
 
-    const auto reference = renderSplit (32, fixed (32), automation, length);
-    struct Render { const char* name; std::vector<double> out; };
-    const Render renders[] = {
-        { "511", renderSplit (511, fixed (511), automation, length) },
-        { "4096", renderSplit (4096, fixed (4096), automation, length) },
-        { "irregular", renderSplit (1024, irregular, automation, length) },
-    };
-    for (const auto& r : renders)
+    // 2x, and 16x where some steering values are worked out every few samples.
+    for (int oversampling : { 0, 3 })
     {
-        ASSERT_EQ (r.out.size(), reference.size());
-        double worst = 0.0;
-        size_t where = 0;
-        for (size_t i = 0; i < reference.size(); ++i)
+        juce::Random random (2024);
+        const auto irregular = [&random] (int) { return 1 + random.nextInt (1024); };
+
+        const auto reference = renderSplit (oversampling, 32, fixed (32), automation, length);
+        struct Render { const char* name; std::vector<double> out; };
+        const Render renders[] = {
+            { "511", renderSplit (oversampling, 511, fixed (511), automation, length) },
+            { "4096", renderSplit (oversampling, 4096, fixed (4096), automation, length) },
+            { "irregular", renderSplit (oversampling, 1024, irregular, automation, length) },
+        };
+        for (const auto& r : renders)
         {
-            const double d = std::abs (r.out[i] - reference[i]);
-            if (d > worst)
+            ASSERT_EQ (r.out.size(), reference.size());
+            double worst = 0.0;
+            size_t where = 0;
+            for (size_t i = 0; i < reference.size(); ++i)
             {
-                worst = d;
-                where = i;
+                const double d = std::abs (r.out[i] - reference[i]);
+                if (d > worst)
+                {
+                    worst = d;
+                    where = i;
+                }
             }
+            std::cout << "[          ] " << (2 << oversampling) << "x, blocks " << r.name << ": largest difference "
+                      << (worst > 0.0 ? 20.0 * std::log10 (worst) : -999.0) << " dBFS at sample " << where / 2 << std::endl;
+            EXPECT_EQ (worst, 0.0) << r.name << " at " << (2 << oversampling) << "x";
         }
-        std::cout << "[          ] blocks " << r.name << ": largest difference " << (worst > 0.0 ? 20.0 * std::log10 (worst) : -999.0)
-                  << " dBFS at sample " << where / 2 << std::endl;
-        EXPECT_EQ (worst, 0.0) << r.name;
     }
 }
