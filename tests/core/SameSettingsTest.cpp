@@ -1,6 +1,7 @@
 // One set of settings, reached every way a host or a user can reach it, must give the
 // same sound and the same latency: the latency the host is told equals the delay the
 // chain really has.
+#include "support/ClickDelay.h"
 #include "support/ProcessorFixture.h"
 
 #include "presets/PresetFiles.h"
@@ -14,18 +15,7 @@ namespace
 {
 constexpr int kBlock = 512;
 
-// A band-limited click well inside the audio band.
-double click (int i, int at)
-{
-    const int k = i - at;
-    if (k < -40 || k > 40)
-        return 0.0;
-    const double x = k * 0.35;
-    return 0.3 * (k == 0 ? 1.0 : std::sin (x) / x) * (0.5 + 0.5 * std::cos (M_PI * k / 41.0));
-}
-
-// Delay of the click through the processor, in host samples with a fraction: the peak of
-// the cross-correlation, refined by a parabola through its neighbours.
+// Delay of a click through the processor, in host samples with a fraction.
 double measureDelay (Orvane7Processor& p, double rate)
 {
     const int length = 16 * kBlock;
@@ -37,7 +27,7 @@ double measureDelay (Orvane7Processor& p, double rate)
         juce::AudioBuffer<double> b (2, kBlock);
         for (int i = 0; i < kBlock; ++i)
         {
-            in[static_cast<size_t> (start + i)] = click (start + i, at);
+            in[static_cast<size_t> (start + i)] = bandLimitedClick (start + i, at);
             b.setSample (0, i, in[static_cast<size_t> (start + i)]);
             b.setSample (1, i, in[static_cast<size_t> (start + i)]);
         }
@@ -47,19 +37,7 @@ double measureDelay (Orvane7Processor& p, double rate)
     }
     juce::ignoreUnused (rate);
 
-    const auto correlation = [&] (int lag) {
-        double sum = 0.0;
-        for (int i = at - 60; i < at + 60; ++i)
-            sum += in[static_cast<size_t> (i)] * out[static_cast<size_t> (i + lag)];
-        return sum;
-    };
-    int best = 0;
-    for (int lag = 1; lag < 200; ++lag)
-        if (correlation (lag) > correlation (best))
-            best = lag;
-    const double a = correlation (best - 1), b = correlation (best), c = correlation (best + 1);
-    const double denominator = a - 2.0 * b + c;
-    return best + (denominator != 0.0 ? 0.5 * (a - c) / denominator : 0.0);
+    return clickDelay ([&] (int i) { return in[static_cast<size_t> (i)]; }, [&] (int i) { return out[static_cast<size_t> (i)]; }, at);
 }
 
 // Every stage off but the master switch, no hiss: the chain is all but linear and

@@ -1,5 +1,6 @@
 // Loads the built VST3 and LV2 bundles through JUCE's own plug-in hosting, exactly as a
 // host application does, and checks what a host sees.
+#include "support/ClickDelay.h"
 #include "support/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -209,16 +210,6 @@ TEST_P (HostedPlugin, AcceptsStereoAndMonoLayoutsOnly)
     }
 }
 
-// A band-limited click well inside the audio band.
-static float click (int i, int at)
-{
-    const int k = i - at;
-    if (k < -40 || k > 40)
-        return 0.0f;
-    const double x = k * 0.35;
-    return static_cast<float> (0.3 * (k == 0 ? 1.0 : std::sin (x) / x) * (0.5 + 0.5 * std::cos (M_PI * k / 41.0)));
-}
-
 TEST_P (HostedPlugin, ReportsTheMeasuredDelayAtActivationAtEveryRateAndFactor)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
@@ -248,7 +239,7 @@ TEST_P (HostedPlugin, ReportsTheMeasuredDelayAtActivationAtEveryRateAndFactor)
             signal.clear();
             for (int i = 0; i < length; ++i)
                 for (int ch = 0; ch < 2; ++ch)
-                    signal.setSample (ch, i, click (i, 4 * 512));
+                    signal.setSample (ch, i, static_cast<float> (orvane::test::bandLimitedClick (i, 4 * 512)));
             auto output = signal;
             const int beforeFirstBlock = p->getLatencySamples();
             {
@@ -265,18 +256,8 @@ TEST_P (HostedPlugin, ReportsTheMeasuredDelayAtActivationAtEveryRateAndFactor)
             const int settled = p->getLatencySamples();
 
             // The lag at which the output best matches the click, to a fraction of a sample.
-            const auto correlation = [&] (int lag) {
-                double sum = 0.0;
-                for (int i = 4 * 512 - 60; i < 4 * 512 + 60; ++i)
-                    sum += signal.getSample (0, i) * output.getSample (0, i + lag);
-                return sum;
-            };
-            int best = 0;
-            for (int lag = 1; lag < 200; ++lag)
-                if (correlation (lag) > correlation (best))
-                    best = lag;
-            const double a = correlation (best - 1), b = correlation (best), c = correlation (best + 1);
-            const double measured = best + (a - 2.0 * b + c != 0.0 ? 0.5 * (a - c) / (a - 2.0 * b + c) : 0.0);
+            const double measured = orvane::test::clickDelay ([&] (int i) { return signal.getSample (0, i); },
+                                                              [&] (int i) { return output.getSample (0, i); }, 4 * 512);
             std::cout << "[          ] " << what << ": at activation " << atActivation << ", settled " << settled << ", measured " << measured
                       << std::endl;
             EXPECT_EQ (atActivation, settled) << what;
