@@ -34,6 +34,16 @@ public:
     double left (int i, int delay) const noexcept { return ringLeft[static_cast<size_t> ((blockStart + i - delay) & mask)]; }
     double right (int i, int delay) const noexcept { return ringRight[static_cast<size_t> ((blockStart + i - delay) & mask)]; }
 
+    // Sample i of a block crossfaded with the input `delay` samples earlier: the block
+    // keeps the share g. right may be null for a mono block.
+    template <typename T>
+    void blend (T* left, T* right, int i, double g, int delay) const noexcept
+    {
+        left[i] = static_cast<T> (g * static_cast<double> (left[i]) + (1.0 - g) * this->left (i, delay));
+        if (right != nullptr)
+            right[i] = static_cast<T> (g * static_cast<double> (right[i]) + (1.0 - g) * this->right (i, delay));
+    }
+
     int size() const noexcept { return mask + 1; }
 
 private:

@@ -67,36 +67,6 @@ void HostBypassFade::beginBlock (bool bypassedByHost) noexcept
 
 double HostBypassFade::nextChainShare() noexcept
 {
-    switch (current)
-    {
-        case State::fadingOut:
-        {
-            const double g = fadeshape::falling (step, length);
-            if (++step >= length)
-                current = State::bypassed;
-            return g;
-        }
-        case State::bypassed:
-            return 0.0;
-        case State::holding:
-            if (hold > 0)
-            {
-                --hold;
-                return 0.0;
-            }
-            current = State::fadingIn;
-            step = 0;
-            [[fallthrough]];
-        case State::fadingIn:
-        {
-            const double g = fadeshape::rising (step, length);
-            if (++step >= length)
-                current = State::active;
-            return g;
-        }
-        case State::active:
-            break;
-    }
-    return 1.0;
+    return fadeshape::nextChainShare (current, step, hold, length, State::active, State::bypassed);
 }
 } // namespace orvane

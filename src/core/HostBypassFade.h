@@ -38,10 +38,7 @@ public:
     {
         for (int i = 0; i < numSamples && current != State::active; ++i)
         {
-            const double g = nextChainShare();
-            left[i] = static_cast<T> (g * static_cast<double> (left[i]) + (1.0 - g) * dry.left (i, delay));
-            if (right != nullptr)
-                right[i] = static_cast<T> (g * static_cast<double> (right[i]) + (1.0 - g) * dry.right (i, delay));
+            dry.blend (left, right, i, nextChainShare(), delay);
         }
     }
 

@@ -44,7 +44,7 @@ public:
             else if (hold > 0)
             {
                 --hold;
-                mix (left, right, i, 0.0, dry);
+                dry.blend (left, right, i, 0.0, 0);
                 continue;
             }
             else
@@ -52,7 +52,7 @@ public:
                 g = static_cast<double> (step) / length;
             }
 
-            mix (left, right, i, g, dry);
+            dry.blend (left, right, i, g, 0);
 
             if (++step >= length)
             {
@@ -67,21 +67,13 @@ public:
                 current = State::fadingIn;
                 hold = applied ? turnOnHold : 0;
                 for (int k = i + 1; k < numSamples; ++k)
-                    mix (left, right, k, 0.0, dry);
+                    dry.blend (left, right, k, 0.0, 0);
                 return;
             }
         }
     }
 
 private:
-    template <typename T>
-    static void mix (T* left, T* right, int i, double g, const DryRing& dry) noexcept
-    {
-        left[i] = static_cast<T> (g * static_cast<double> (left[i]) + (1.0 - g) * dry.left (i, 0));
-        if (right != nullptr)
-            right[i] = static_cast<T> (g * static_cast<double> (right[i]) + (1.0 - g) * dry.right (i, 0));
-    }
-
     bool applied = true;
     State current = State::idle;
     int step = 0;

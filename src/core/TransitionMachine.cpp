@@ -114,37 +114,7 @@ bool TransitionMachine::take (Change& change) noexcept
 
 double TransitionMachine::nextChainShare() noexcept
 {
-    switch (current)
-    {
-        case State::fadingOut:
-        {
-            // Raised-cosine fade from the chain to the dry signal.
-            const double u = fadeshape::falling (step, fadeSamples);
-            if (++step >= fadeSamples)
-                current = State::silent;
-            return u;
-        }
-        case State::silent:
-            return 0.0;
-        case State::holding:
-            if (hold > 0)
-            {
-                --hold;
-                return 0.0;
-            }
-            current = State::fadingIn;
-            step = 0;
-            [[fallthrough]];
-        case State::fadingIn:
-        {
-            const double u = fadeshape::rising (step, fadeSamples);
-            if (++step >= fadeSamples)
-                current = State::idle;
-            return u;
-        }
-        case State::idle:
-            break;
-    }
-    return 1.0;
+    // Raised-cosine fades between the chain and the dry signal.
+    return fadeshape::nextChainShare (current, step, hold, fadeSamples, State::idle, State::silent);
 }
 } // namespace orvane
