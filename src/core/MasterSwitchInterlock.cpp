@@ -28,9 +28,13 @@ void MasterSwitchInterlock::switchChanged (const juce::String& parameterId, floa
 {
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
 
-    // A preset load has landed: the remembered stages belonged to the old settings.
+    // A preset load has landed: the remembered stages and the queued changes belonged
+    // to the old settings.
     if (onMessageThread && mutedUntilServiced.load() && ! guard.load())
+    {
         forgetSavedStages();
+        supersedeQueued();
+    }
 
     int index = -1;
     for (int i = 0; i < kNumSwitches; ++i)
@@ -65,6 +69,14 @@ void MasterSwitchInterlock::service()
     if (isMuted())
         return;
     runQueued (nullptr);
+}
+
+void MasterSwitchInterlock::supersedeQueued() noexcept
+{
+    Change dropped;
+    while (queue.pop (dropped))
+    {
+    }
 }
 
 void MasterSwitchInterlock::runQueued (const Change* latest)

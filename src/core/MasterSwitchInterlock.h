@@ -51,6 +51,10 @@ public:
     // The remembered stages are forgotten only once the load changes a parameter, so a
     // load that fails leaves the memory as it was.
     void muteUntilServiced() noexcept { mutedUntilServiced.store (true); }
+    // Message thread, after a load has replaced the settings (a restored state, a
+    // program, a preset): the changes still queued were made to the settings it
+    // replaced, so they are dropped instead of being replayed on top of it.
+    void supersedeQueued() noexcept;
     bool isMuted() const noexcept { return muteDepth.load() > 0 || mutedUntilServiced.load(); }
 
     // The stage switches remembered while the master is off, as nine '0'/'1'

@@ -7,6 +7,7 @@
 
 #include "circuits/FastMath.h"
 #include "presets/FactoryPresets.h"
+#include "presets/PresetFiles.h"
 #include "presets/PresetTrees.h"
 
 #if ORVANE_WITH_GUI
@@ -227,6 +228,8 @@ PresetBarHooks Orvane7Processor::makePresetBarHooks()
 
 void Orvane7Processor::requestPresetFade()
 {
+    // The preset that is about to load supersedes a program change still parked.
+    parkedProgram.store (-1);
     presetFade.request();
     // The load that follows sets the switches as the preset has them; the stages the
     // interlock remembers are forgotten only if the load goes through.
@@ -235,6 +238,8 @@ void Orvane7Processor::requestPresetFade()
 
 void Orvane7Processor::serviceMessageThread()
 {
+    if (const int program = parkedProgram.exchange (-1); program >= 0)
+        setCurrentProgram (program);
     interlock.service();
 }
 
@@ -1243,6 +1248,18 @@ void Orvane7Processor::setCurrentProgram (int index)
     if (! juce::isPositiveAndBelow (index, static_cast<int> (programs.size())))
         return;
 
+    // Loading a program reads files and replaces the whole parameter state: never on
+    // the audio thread. Parked, it is applied on the message thread's next tick.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // The same host change may also reach the message thread (a VST3 controller);
+        // a program already applied there is not loaded a second time.
+        if (index != currentProgram.load())
+            parkedProgram.store (index);
+        return;
+    }
+    parkedProgram.store (-1);
+
     currentProgram = index;
     requestPresetFade();
     extendSuppressionWindow();
@@ -1251,6 +1268,7 @@ void Orvane7Processor::setCurrentProgram (int index)
         const MasterSwitchInterlock::ScopedMute mute (interlock);
         presets::loadProgram (parameters, programs, index);
     }
+    interlock.supersedeQueued();
     session.snapshotPreviousValues();
     debugLog().logStartup ("applied factory preset " + juce::String (index) + ": " + programs[static_cast<size_t> (index)].name);
     extendSuppressionWindow();
@@ -1276,6 +1294,9 @@ void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
     auto state = pluginstate::readBlock (data, sizeInBytes);
     if (! state.isValid())
         return;
+
+    // A program change still waiting to be applied was made before this restore.
+    parkedProgram.store (-1);
 
     // The fade is asked for before anything restored can reach the audio thread, so
     // that no block plays the new settings at full level before it fades out.
@@ -1310,9 +1331,10 @@ void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
         // The restored switches are the ones the user saved; the interlock leaves them.
         const MasterSwitchInterlock::ScopedMute mute (interlock);
         extendSuppressionWindow();
-        parameters.replaceState (state);
+        presets::replaceParameterState (parameters, state);
         extendSuppressionWindow();
     }
+    interlock.supersedeQueued();
     interlock.restoreSavedStages (state.getProperty (pluginstate::kSavedStagesAttribute).toString());
 
     session.restoreValuesAndFavourites (state);

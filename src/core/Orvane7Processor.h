@@ -94,7 +94,7 @@ public:
     void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&) override;
 
     int getNumPrograms() override;
-    int getCurrentProgram() override { return currentProgram; }
+    int getCurrentProgram() override { return currentProgram.load(); }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -226,7 +226,10 @@ private:
     ChangeGestureRelay gestureRelay;
     MasterSwitchInterlock interlock { parameters };
     std::shared_ptr<gui::SkinCache> skinCache;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };
+    // A program change a host made on its audio thread (a VST3 host sends it as a
+    // parameter change inside process), applied on the message thread; -1 when none.
+    std::atomic<int> parkedProgram { -1 };
 
     ParameterPointerCache cache;
 

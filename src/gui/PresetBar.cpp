@@ -1722,7 +1722,7 @@ void PresetBar::replaceSettings (const juce::ValueTree& sound)
 {
     auto recalled = sound.createCopy();
     presets::patchPersonalPreferences (recalled, state.copyState());
-    state.replaceState (recalled);
+    presets::replaceParameterState (state, recalled);
 }
 
 void PresetBar::loadFavourite (int slot)

@@ -4,6 +4,8 @@
 #include "core/ParameterLayout.h"
 #include "presets/PresetTrees.h"
 
+#include <cmath>
+
 namespace orvane::presets
 {
 namespace
@@ -135,7 +137,32 @@ bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState&
 
     sanitiseValues (tree);
     patchPersonalPreferences (tree, state.copyState());
-    state.replaceState (tree);
+    replaceParameterState (state, tree);
     return true;
+}
+
+void replaceParameterState (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& tree)
+{
+    state.replaceState (tree);
+
+    // The value tree state has set each parameter whose plain value differs; one whose
+    // normalised value merely rounds to the same plain value is left where it was, and
+    // the host is not told about it. A host that set a choice to 0.37 would go on
+    // showing 0.37 where the loaded sound holds exactly 1/3.
+    constexpr float kSameNormalisedValue = 1.0e-6f;
+    for (auto* parameter : state.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+        const auto* plain = state.getRawParameterValue (ranged->paramID);
+        if (plain == nullptr)
+            continue;
+        const float normalised = ranged->convertTo0to1 (plain->load());
+        if (std::abs (ranged->getValue() - normalised) > kSameNormalisedValue)
+            ranged->setValueNotifyingHost (normalised);
+        else
+            ranged->sendValueChangedMessageToListeners (ranged->getValue());
+    }
 }
 } // namespace orvane::presets

@@ -31,6 +31,13 @@ bool writePresetFile (const juce::File& file,
                       const juce::String& author,
                       const juce::String& created);
 
+// Replaces the parameter state with a loaded tree, leaves every parameter at exactly
+// the value the tree holds and tells the host every value. The value tree state alone
+// would keep a switch the host left at 0.62 there when the tree says 1 (both read as
+// on), and say nothing of a parameter whose plain value did not change, so a host
+// reading the parameters back would not see what was loaded.
+void replaceParameterState (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& tree);
+
 // Replaces the parameter state with the preset's, keeping the personal preferences.
 // On failure nothing changes.
 bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& state);

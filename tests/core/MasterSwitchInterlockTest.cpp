@@ -4,6 +4,7 @@
 #include "presets/PresetFiles.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -221,4 +222,62 @@ TEST (MasterSwitchInterlock, APresetLoadThatFailsKeepsTheRememberedStages)
     p.serviceMessageThread();
     setParameter (p, "input-enable", 1.0f);
     EXPECT_EQ (stages (p), (std::array<bool, 9> {}));
+}
+
+TEST (MasterSwitchInterlock, ChangesQueuedBeforeALoadAreNotReplayedOnTopOfIt)
+{
+    // Host automation the message thread has not taken up yet when a load arrives.
+    const auto automate = [] (Orvane7Processor& p) {
+        std::thread audio ([&] {
+            setParameter (p, "eq-enable", 0.0f);
+            setParameter (p, "width-enable", 0.0f);
+            setParameter (p, "input-enable", 0.0f);
+        });
+        audio.join();
+    };
+
+    Orvane7Processor source;
+    setParameter (source, "filter-enable", 0.0f);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    const auto presetFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvane-queued-switches.orv7preset");
+    ASSERT_TRUE (presets::writePresetFile (presetFile, "Queued", "", source.getValueTreeState(), "", ""));
+
+    struct Row
+    {
+        const char* what;
+        std::function<void (Orvane7Processor&)> load;
+    };
+    const Row rows[] = {
+        { "state restore", [&] (Orvane7Processor& p) { p.setStateInformation (state.getData(), static_cast<int> (state.getSize())); } },
+        { "program change", [] (Orvane7Processor& p) { p.setCurrentProgram (0); } },
+        { "preset load",
+          [&] (Orvane7Processor& p) {
+              p.requestPresetFade();
+              ASSERT_TRUE (presets::loadPresetFile (presetFile, p.getValueTreeState()));
+          } },
+    };
+    for (const auto& row : rows)
+    {
+        Orvane7Processor reference;
+        row.load (reference);
+        reference.serviceMessageThread();
+
+        Orvane7Processor p;
+        automate (p);
+        row.load (p);
+        const auto loaded = stages (p);
+        const bool masterLoaded = isOn (p, "input-enable");
+        EXPECT_EQ (loaded, stages (reference)) << row.what;
+        p.serviceMessageThread();
+        EXPECT_EQ (stages (p), loaded) << row.what << ": the queued changes came back";
+        EXPECT_EQ (isOn (p, "input-enable"), masterLoaded) << row.what;
+
+        // A change after the load is taken up as usual.
+        std::thread later ([&] { setParameter (p, "input-enable", 0.0f); });
+        later.join();
+        p.serviceMessageThread();
+        EXPECT_EQ (stages (p), (std::array<bool, 9> {})) << row.what;
+    }
+    presetFile.deleteFile();
 }
