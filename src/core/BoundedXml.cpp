@@ -16,6 +16,13 @@ namespace
         const auto trimmed = text.trimEnd();
         return trimmed.endsWith ("</" + rootTag + ">") || trimmed.endsWith ("/>");
     }
+
+    std::unique_ptr<juce::XmlElement> refuse (juce::String* whyRefused, const juce::String& why)
+    {
+        if (whyRefused != nullptr)
+            *whyRefused = why;
+        return {};
+    }
 } // namespace
 
 int BoundedXml::elementDepth (const char* text, size_t length)
@@ -39,39 +46,51 @@ int BoundedXml::elementDepth (const char* text, size_t length)
     return deepest;
 }
 
-std::unique_ptr<juce::XmlElement> BoundedXml::parse (const char* text, size_t length, const juce::String& rootTag)
+std::unique_ptr<juce::XmlElement> BoundedXml::parse (const char* text, size_t length, const juce::String& rootTag,
+                                                     juce::String* whyRefused)
 {
-    if (text == nullptr || length > static_cast<size_t> (kMaximumTextBytes))
-        return {};
+    if (text == nullptr)
+        return refuse (whyRefused, "there is no text");
+    if (length > static_cast<size_t> (kMaximumTextBytes))
+        return refuse (whyRefused, "it is larger than " + juce::String (kMaximumTextBytes / (1024 * 1024)) + " MB");
 
     size_t textBytes = 0;
     while (textBytes < length && text[textBytes] != 0)
         ++textBytes;
 
-    if (textBytes == 0 || ! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (textBytes)))
-        return {};
+    if (textBytes == 0)
+        return refuse (whyRefused, "it is empty");
+    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (textBytes)))
+        return refuse (whyRefused, "it is not UTF-8 text");
     if (elementDepth (text, textBytes) > kMaximumDepth)
-        return {};
+        return refuse (whyRefused, "its elements nest deeper than " + juce::String (kMaximumDepth));
 
     const auto xmlText = juce::String::fromUTF8 (text, static_cast<int> (textBytes));
-    if (declaresDocumentType (xmlText) || ! endsLikeAnElement (xmlText, rootTag))
-        return {};
+    if (declaresDocumentType (xmlText))
+        return refuse (whyRefused, "it declares a document type");
+    if (! endsLikeAnElement (xmlText, rootTag))
+        return refuse (whyRefused, "it is cut off, or not an <" + rootTag + "> document");
 
     auto xml = juce::parseXML (xmlText);
-    if (xml == nullptr || ! xml->hasTagName (rootTag))
-        return {};
+    if (xml == nullptr)
+        return refuse (whyRefused, "it is not well-formed XML");
+    if (! xml->hasTagName (rootTag))
+        return refuse (whyRefused, "its root is <" + xml->getTagName() + ">, not <" + rootTag + ">");
     return xml;
 }
 
-std::unique_ptr<juce::XmlElement> BoundedXml::parseFile (const juce::File& file, const juce::String& rootTag)
+std::unique_ptr<juce::XmlElement> BoundedXml::parseFile (const juce::File& file, const juce::String& rootTag,
+                                                         juce::String* whyRefused)
 {
     // The size is checked before anything is read, so a huge file costs nothing.
-    if (! file.existsAsFile() || file.getSize() > kMaximumTextBytes)
-        return {};
+    if (! file.existsAsFile())
+        return refuse (whyRefused, "the file does not exist");
+    if (file.getSize() > kMaximumTextBytes)
+        return refuse (whyRefused, "it is larger than " + juce::String (kMaximumTextBytes / (1024 * 1024)) + " MB");
 
     juce::MemoryBlock contents;
-    if (! file.loadFileAsData (contents) || contents.getSize() > static_cast<size_t> (kMaximumTextBytes))
-        return {};
-    return parse (static_cast<const char*> (contents.getData()), contents.getSize(), rootTag);
+    if (! file.loadFileAsData (contents))
+        return refuse (whyRefused, "the file cannot be read");
+    return parse (static_cast<const char*> (contents.getData()), contents.getSize(), rootTag, whyRefused);
 }
 } // namespace orvane

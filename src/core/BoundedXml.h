@@ -17,9 +17,12 @@ public:
     static constexpr int kMaximumTextBytes = 8 * 1024 * 1024;
     static constexpr int kMaximumDepth = 32;
 
-    // The text ends at its first zero byte or after `length` bytes.
-    static std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length, const juce::String& rootTag);
-    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const juce::String& rootTag);
+    // The text ends at its first zero byte or after `length` bytes. A refusal says why
+    // in `whyRefused` when one is given, in words for the debug log.
+    static std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length, const juce::String& rootTag,
+                                                    juce::String* whyRefused = nullptr);
+    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const juce::String& rootTag,
+                                                        juce::String* whyRefused = nullptr);
 
     // Deepest element nesting of an XML text, counted cheaply without parsing; it may
     // over-count inside comments or character data, never under-count.

@@ -1291,9 +1291,13 @@ void Orvane7Processor::getStateInformation (juce::MemoryBlock& destData)
 
 void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto state = pluginstate::readBlock (data, sizeInBytes);
+    juce::String whyRefused;
+    auto state = pluginstate::readBlock (data, sizeInBytes, &whyRefused);
     if (! state.isValid())
+    {
+        debugLog().logError ("state not restored, the settings stay as they were: " + whyRefused);
         return;
+    }
 
     // A program change still waiting to be applied was made before this restore.
     parkedProgram.store (-1);

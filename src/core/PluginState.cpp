@@ -32,28 +32,33 @@ void writeBlock (const juce::ValueTree& state, juce::MemoryBlock& destination)
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
 
-juce::ValueTree readBlock (const void* data, int sizeInBytes)
+juce::ValueTree readBlock (const void* data, int sizeInBytes, juce::String* whyRefused)
 {
+    const auto refuse = [whyRefused] (const juce::String& why) {
+        if (whyRefused != nullptr)
+            *whyRefused = why;
+        return juce::ValueTree();
+    };
     if (data == nullptr || sizeInBytes < kHeaderBytes + 1)
-        return {};
+        return refuse ("the block is too short to be a state (" + juce::String (std::max (0, sizeInBytes)) + " bytes)");
 
     const auto* bytes = static_cast<const char*> (data);
     if (juce::ByteOrder::littleEndianInt (bytes) != kMagic)
-        return {};
+        return refuse ("the block is not a state of this plug-in (its header is not one)");
 
     const auto length = static_cast<std::int32_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
     if (length <= 0)
-        return {};
+        return refuse ("the block declares no text");
 
     // The text ends at the first zero byte, as the framework's reader sees it.
     const int available = std::min (sizeInBytes - kHeaderBytes, static_cast<int> (length));
-    const auto xml = BoundedXml::parse (bytes + kHeaderBytes, static_cast<size_t> (available), kStateType);
+    const auto xml = BoundedXml::parse (bytes + kHeaderBytes, static_cast<size_t> (available), kStateType, whyRefused);
     if (xml == nullptr)
         return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
-        return {};
+        return refuse ("its XML does not make a state tree");
 
     keepLastChildOfType (tree, "OrvanePreviousValues");
     keepLastChildOfType (tree, "Favourites");

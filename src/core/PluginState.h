@@ -20,8 +20,8 @@ namespace pluginstate
 
     // The state tree of a valid block of this plug-in, with duplicate session children
     // removed (the last one stays) and every non-finite "value" set to 0; an invalid
-    // tree for anything else.
-    juce::ValueTree readBlock (const void* data, int sizeInBytes);
+    // tree for anything else, with the reason in `whyRefused` when one is given.
+    juce::ValueTree readBlock (const void* data, int sizeInBytes, juce::String* whyRefused = nullptr);
 
     // The seed's hexadecimal text as saved, and back; 0 when there are no digits.
     juce::String seedToText (std::uint64_t seed);

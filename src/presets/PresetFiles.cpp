@@ -1,6 +1,7 @@
 #include "presets/PresetFiles.h"
 
 #include "core/BoundedXml.h"
+#include "core/DebugLog.h"
 #include "core/ParameterLayout.h"
 #include "presets/PresetTrees.h"
 
@@ -14,11 +15,11 @@ namespace
     constexpr const char* kStateTag = "OrvaneState";
     constexpr int kFormatVersion = 1;
 
-    std::unique_ptr<juce::XmlElement> parsePresetDocument (const juce::File& file)
+    // Preset files are shared between users and machines: the same limits as a host's
+    // state block.
+    std::unique_ptr<juce::XmlElement> parsePresetDocument (const juce::File& file, juce::String* whyRefused)
     {
-        // Preset files are shared between users and machines: the same limits as a
-        // host's state block.
-        return BoundedXml::parseFile (file, kRootTag);
+        return BoundedXml::parseFile (file, kRootTag, whyRefused);
     }
 
     juce::XmlElement* firstElementChild (const juce::XmlElement& parent)
@@ -119,21 +120,29 @@ bool writePresetFile (const juce::File& file,
 
 bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& state)
 {
-    const auto xml = parsePresetDocument (file);
-    if (xml == nullptr)
+    const auto refuse = [&file] (const juce::String& why) {
+        debugLog().logError ("preset " + file.getFullPathName() + " not loaded, the settings stay as they were: " + why);
         return false;
+    };
+    juce::String whyRefused;
+    const auto xml = parsePresetDocument (file, &whyRefused);
+    if (xml == nullptr)
+        return refuse (whyRefused);
+    if (const int version = xml->getIntAttribute ("version", kFormatVersion); version > kFormatVersion)
+        return refuse ("it was written by a newer version (format " + juce::String (version) + ", this build reads "
+                       + juce::String (kFormatVersion) + ")");
 
     const auto* stateElement = xml->getChildByName (kStateTag);
     const auto* treeXml = stateElement != nullptr ? firstElementChild (*stateElement) : nullptr;
     if (treeXml == nullptr)
-        return false;
+        return refuse ("it holds no settings");
 
     auto tree = juce::ValueTree::fromXml (*treeXml);
 
     // A tree of another type would be accepted by the value tree state, but every
     // state saved from then on would carry that type and be refused on restore.
     if (! tree.isValid() || ! tree.hasType (kStateType))
-        return false;
+        return refuse ("its settings are not a state of this plug-in");
 
     sanitiseValues (tree);
     patchPersonalPreferences (tree, state.copyState());

@@ -179,24 +179,28 @@ TEST (PluginState, BlocksThatAreNotAValidStateChangeNothing)
     {
         const char* name;
         std::function<juce::MemoryBlock()> make;
+        const char* why; // what the debug log is told
     };
     const Case cases[] = {
-        { "another plug-in's state", [] { return blockOf (juce::String ("<OtherPluginState><PARAM id=\"input-gain\" value=\"-7\"/></OtherPluginState>")); } },
+        { "another plug-in's state", [] { return blockOf (juce::String ("<OtherPluginState><PARAM id=\"input-gain\" value=\"-7\"/></OtherPluginState>")); },
+          "not an <ORVANE_STATE> document" },
         { "a root other than ORVANE_STATE",
           [&] {
               auto tree = goodTree();
               auto renamed = juce::ValueTree ("ORVANE_PRESET");
               renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
               return blockOf (renamed);
-          } },
-        { "a truncated block", [&] { auto b = goodBlock(); b.setSize (60); return b; } },
+          },
+          "not an <ORVANE_STATE> document" },
+        { "a truncated block", [&] { auto b = goodBlock(); b.setSize (60); return b; }, "cut off" },
         { "random bytes",
           [] {
               juce::MemoryBlock b (4096);
               juce::Random r (11);
               r.fillBitsRandomly (b.getData(), b.getSize());
               return b;
-          } },
+          },
+          "not a state of this plug-in" },
         { "random bytes behind the header",
           [] {
               juce::MemoryBlock b (4096);
@@ -205,22 +209,25 @@ TEST (PluginState, BlocksThatAreNotAValidStateChangeNothing)
               putLittleEndian (b, 0, 0x21324356);
               putLittleEndian (b, 4, 4000);
               return b;
-          } },
-        { "a negative length", [&] { auto b = goodBlock(); putLittleEndian (b, 4, static_cast<juce::uint32> (-5)); return b; } },
-        { "a zero length", [&] { auto b = goodBlock(); putLittleEndian (b, 4, 0); return b; } },
-        { "a header without text", [&] { auto b = goodBlock(); b.setSize (8); return b; } },
-        { "no data", [] { return juce::MemoryBlock(); } },
+          },
+          "" },
+        { "a negative length", [&] { auto b = goodBlock(); putLittleEndian (b, 4, static_cast<juce::uint32> (-5)); return b; }, "declares no text" },
+        { "a zero length", [&] { auto b = goodBlock(); putLittleEndian (b, 4, 0); return b; }, "declares no text" },
+        { "a header without text", [&] { auto b = goodBlock(); b.setSize (8); return b; }, "too short" },
+        { "no data", [] { return juce::MemoryBlock(); }, "too short" },
         { "entities declared in a document type",
           [] {
               return blockOf (juce::String ("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"&a;&a;\">]>"
                                             "<ORVANE_STATE><PARAM id=\"input-gain\" value=\"&a;\"/></ORVANE_STATE>"));
-          } },
+          },
+          "declares a document type" },
         { "nesting far deeper than a state",
           [] {
               juce::String text ("<ORVANE_STATE><PARAM id=\"input-gain\" value=\"-7\"/>");
               text << juce::String::repeatedString ("<a>", 100000) << juce::String::repeatedString ("</a>", 100000) << "</ORVANE_STATE>";
               return blockOf (text);
-          } },
+          },
+          "nest deeper than 32" },
     };
 
     for (const auto& c : cases)
@@ -234,6 +241,11 @@ TEST (PluginState, BlocksThatAreNotAValidStateChangeNothing)
         p.setStateInformation (block.getSize() > 0 ? block.getData() : nullptr, static_cast<int> (block.getSize()));
         EXPECT_TRUE (Snapshot (p) == before);
         EXPECT_FALSE (p.isResetFadeRequested()) << "no fade for a refused block";
+
+        juce::String why;
+        EXPECT_FALSE (pluginstate::readBlock (block.getData(), static_cast<int> (block.getSize()), &why).isValid());
+        EXPECT_TRUE (why.contains (c.why)) << why;
+        EXPECT_TRUE (why.isNotEmpty());
     }
 }
 

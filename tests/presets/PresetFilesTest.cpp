@@ -214,6 +214,8 @@ TEST_F (PresetFilesTest, FailedLoadsChangeNothing)
         { "text only state", "<OrvanePreset version=\"1\" name=\"x\"><OrvaneState>words</OrvaneState></OrvanePreset>" },
         // Another plug-in's tree: taking it would make every later host save unrestorable.
         { "foreign tree", "<OrvanePreset version=\"1\" name=\"x\"><OrvaneState><OTHER_STATE><PARAM id=\"input-gain\" value=\"1\"/></OTHER_STATE></OrvaneState></OrvanePreset>" },
+        // A newer build's format may mean something this one cannot know.
+        { "future format", "<OrvanePreset version=\"2\" name=\"x\"><OrvaneState><ORVANE_STATE><PARAM id=\"input-gain\" value=\"1\"/></ORVANE_STATE></OrvaneState></OrvanePreset>" },
     };
 
     scramble (state);
