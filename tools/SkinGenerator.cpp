@@ -32,6 +32,9 @@ namespace
 constexpr int kCanvasW = 2776;
 constexpr int kCanvasH = 1372;
 constexpr float kPi = MathConstants<float>::pi;
+// Label heights of the switch buttons and the choice buttons, lit or not.
+constexpr float kButtonTextHeight = 14.0f;
+constexpr float kChoiceButtonTextHeight = 15.0f;
 
 //==============================================================================
 // Parameter ranges, taken from the plug-in's own parameter layout.
@@ -1054,34 +1057,34 @@ private:
         s.drawText (text, r, Justification::centred, false);
     }
 
-    // A latching button whose lit picture the editor paints while the switch is on. The
-    // click area is the button itself (listed first, so it is the one the editor keeps);
-    // the picture is larger by its glow.
+    // The lit picture of a button: the whole button face, lit, at exactly the button's
+    // rectangle. Its click area carries the same name, and the editor finds the picture
+    // under that name for both elements, so both must have one rectangle: a picture
+    // larger than its click area would be squeezed into it, label and all.
+    Image drawLitButton (Rectangle<int> area, const String& text, float textHeight) const
+    {
+        Image lit (Image::ARGB, area.getWidth(), area.getHeight(), true);
+        Graphics s (lit);
+        drawButtonOn (s, area.toFloat().withZeroOrigin(), text, true, textHeight);
+        return lit;
+    }
+
+    // A latching button whose lit picture the editor paints while the switch is on.
     void switchButton (const String& element, Rectangle<float> r, const String& text, const String& parameter)
     {
-        drawButton (r, text, false, 14.0f);
-        const auto area = r.expanded (8.0f).toNearestInt();
-        Image lit (Image::ARGB, area.getWidth(), area.getHeight(), true);
-        {
-            Graphics s (lit);
-            drawButtonOn (s, r.translated ((float) -area.getX(), (float) -area.getY()), text, true, 14.0f);
-        }
-        addClickArea (element, r.toNearestInt(), parameter);
-        addPicture (element, area, lit, parameter);
+        const auto area = r.toNearestInt();
+        drawButton (area.toFloat(), text, false, kButtonTextHeight);
+        addClickArea (element, area, parameter);
+        addPicture (element, area, drawLitButton (area, text, kButtonTextHeight), parameter);
     }
 
     // A button that lights (as a lamp) for one choice and selects it when clicked.
     void choiceButton (const String& element, Rectangle<float> r, const String& text, const String& parameter)
     {
-        drawButton (r, text, false, 15.0f);
-        const auto area = r.expanded (8.0f).toNearestInt();
-        Image lit (Image::ARGB, area.getWidth(), area.getHeight(), true);
-        {
-            Graphics s (lit);
-            drawButtonOn (s, r.translated ((float) -area.getX(), (float) -area.getY()), text, true, 15.0f);
-        }
-        addClickArea (element, r.toNearestInt(), parameter);
-        addLamp (element, area, lit, parameter);
+        const auto area = r.toNearestInt();
+        drawButton (area.toFloat(), text, false, kChoiceButtonTextHeight);
+        addClickArea (element, area, parameter);
+        addLamp (element, area, drawLitButton (area, text, kChoiceButtonTextHeight), parameter);
     }
 
     //==========================================================================
