@@ -788,14 +788,15 @@ private:
         knob ("output-parallel-mix", { x + 310.0f, top + 400.0f }, 100.0f, "MIX",
               { { 0, "DRY" }, { 50, "50" }, { 100, "WET" } }, "%");
 
-        // Oversampling and device age: lamps that are also the click areas.
+        // Oversampling and device age: lamps that are also the click areas. Each caption
+        // keeps a clear gap above its row of lamp sockets.
         const auto column = x + 448.0f;
-        engrave (g, p, "OVERSAMPLING", { column - 10.0f, top + 14.0f, 160.0f, 20.0f }, 16.0f);
+        engrave (g, p, "OVERSAMPLING", { column - 10.0f, top + 2.0f, 160.0f, 20.0f }, 16.0f);
         const char* factors[] = { "2x", "4x", "8x", "16x" };
         for (int i = 0; i < 4; ++i)
             labelledLamp (String ("output-oversampling-") + factors[i] + "-led",
                           { column + (float) i * 36.0f, top + 40.0f }, factors[i], p.ledAmber, "output-oversampling");
-        engrave (g, p, "DEVICE AGE", { column - 10.0f, top + 104.0f, 160.0f, 20.0f }, 16.0f);
+        engrave (g, p, "DEVICE AGE", { column - 10.0f, top + 90.0f, 160.0f, 20.0f }, 16.0f);
         for (int i = 0; i < 4; ++i)
             labelledLamp ("output-age-" + String (i + 1) + "-led", { column + (float) i * 36.0f, top + 130.0f },
                           String (i + 1), p.ledAmber, "output-age");
