@@ -1,14 +1,11 @@
 #include "gui/OrvaneButton.h"
 
+#include "gui/FocusRing.h"
+
 #include <cmath>
 
 namespace orvane::gui
 {
-namespace
-{
-const juce::Colour kFocusRing (0xFFFFB030);
-}
-
 // Tells screen readers whether a switch is on or a choice selected.
 class OrvaneButton::Accessible : public juce::AccessibilityHandler
 {
@@ -160,10 +157,7 @@ bool OrvaneButton::keyPressed (const juce::KeyPress& key)
 
 void OrvaneButton::paint (juce::Graphics& g)
 {
-    if (! hasKeyboardFocus (false))
-        return;
-    g.setColour (kFocusRing);
-    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 3.0f, 2.0f);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 void OrvaneButton::pressDown()

@@ -2,6 +2,8 @@
 
 #include "core/SuppressionWindow.h"
 #include "gui/CompressorTimes.h"
+#include "gui/EditorTables.h"
+#include "gui/FocusRing.h"
 #include "gui/ImageResampler.h"
 #include "gui/UiFont.h"
 #include "gui/ValueText.h"
@@ -23,7 +25,6 @@ constexpr double kPageStep = 0.1;
 constexpr juce::uint32 kReadoutHoldMs = 1500;
 constexpr float kNameHeightRatio = 0.62f; // the name line of the read-out, relative to the value
 const juce::Colour kEntryBackground (250, 247, 240);
-const juce::Colour kFocusRing (0xFFFFB030);
 const char* const kWidestReadout = "-18.0 dB";
 // Letters and signs of the read-out forms ("18 kHz", "-3 dB", "4:1", "250ms", "40 %").
 const char* const kEntryCharacters = "0123456789.,-+ kKhHzZdDbBmMsS%:";
@@ -304,14 +305,18 @@ bool OrvaneKnob::hitTest (int x, int y)
 void OrvaneKnob::paint (juce::Graphics& g)
 {
     const auto area = pictureArea();
-    if (hasKeyboardFocus (false))
+    // Over the picture, so that the knob cannot hide it.
+    const auto drawFocus = [this, &g, area]
     {
-        g.setColour (kFocusRing);
-        g.drawEllipse (area.reduced (area.getWidth() * 0.02f), juce::jmax (1.5f, area.getWidth() * 0.03f));
-    }
+        if (hasKeyboardFocus (false))
+            FocusRing::drawEllipse (g, area);
+    };
 
     if (! element.image.isValid())
+    {
+        drawFocus();
         return;
+    }
 
     auto w = static_cast<float> (juce::roundToInt (area.getWidth()));
     auto h = static_cast<float> (juce::roundToInt (area.getHeight()));
@@ -340,6 +345,7 @@ void OrvaneKnob::paint (juce::Graphics& g)
                                .translated (area.getX(), area.getY())
                                .rotated (turn, area.getX() + w * element.pivotX, area.getY() + h * element.pivotY);
     g.drawImageTransformed (picture, transform, false);
+    drawFocus();
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "core/DebugLog.h"
 #include "core/SuppressionWindow.h"
+#include "gui/FocusRing.h"
 #include "gui/UiFont.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
@@ -113,14 +114,10 @@ namespace
 
     juce::String compareSlotName (int slot) { return slot == 0 ? "A" : "B"; }
 
-    // The outline of a focused control, drawn over its own picture.
-    void drawFocusRing (juce::Graphics& g, juce::Component& component)
-    {
-        if (! component.hasKeyboardFocus (false))
-            return;
-        g.setColour (juce::Colour (0xFF6C9CDC));
-        g.drawRoundedRectangle (component.getLocalBounds().toFloat().reduced (1.0f), 3.0f, 1.5f);
-    }
+    // The preset memory a compare slot keeps beside its settings.
+    const juce::Identifier kSlotPresetName { "slotPresetName" };
+    const juce::Identifier kSlotPresetSource { "slotPresetSource" };
+    const juce::Identifier kSlotPresetModified { "slotPresetModified" };
 
     const juce::uint32 kTerminationColours[] = { 0xFFE7B04D, 0xFF3C6BA0, 0xFF2E3138 };
 } // namespace
@@ -178,7 +175,7 @@ void PresetBar::NamePanel::paint (juce::Graphics& g)
     g.setFont (uiFont (static_cast<float> (juce::jmax (1, r (15.0 * bar.scale)))));
     g.drawFittedText (failed ? bar.statusMessage : bar.displayedPresetName(), getLocalBounds().reduced (8, 0),
                       juce::Justification::centredLeft, 1);
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 void PresetBar::NamePanel::mouseDown (const juce::MouseEvent&)
@@ -255,7 +252,7 @@ void PresetBar::HeartButton::paintButton (juce::Graphics& g, bool highlighted, b
         g.setColour (juce::Colour (0xFF9B9EA3));
         g.strokePath (heart, juce::PathStrokeType (1.6f));
     }
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 //==============================================================================
@@ -295,7 +292,7 @@ void PresetBar::SlotButton::paintButton (juce::Graphics& g, bool highlighted, bo
     g.setColour (juce::Colour (view.occupied ? 0xFFD8DBE0 : 0xFF7A7D82));
     g.setFont (uiFont (static_cast<float> (fontHeight)));
     g.drawFittedText (juce::String (slot), getLocalBounds(), juce::Justification::centred, 1);
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 void PresetBar::SlotButton::mouseDown (const juce::MouseEvent& e)
@@ -381,7 +378,7 @@ void PresetBar::PillToggle::paintButton (juce::Graphics& g, bool highlighted, bo
     }
 
     drawPill (g, getLocalBounds().toFloat(), fill, outline, ink, on ? onText : offText, highlighted || down);
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 //==============================================================================
@@ -438,7 +435,7 @@ void PresetBar::ChoicePill::paintButton (juce::Graphics& g, bool highlighted, bo
     else
         drawPill (g, getLocalBounds().toFloat(), colour.withMultipliedAlpha (0.85f), colour,
                   textOn (colour.withMultipliedAlpha (0.85f)), "OHM: " + choiceName, highlighted || down);
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 //==============================================================================
@@ -457,7 +454,7 @@ void PresetBar::TextButtonLook::drawButtonText (juce::Graphics& g, juce::TextBut
                                                                    : juce::TextButton::textColourOffId);
     g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
     g.drawFittedText (button.getButtonText(), button.getLocalBounds().reduced (3, 0), juce::Justification::centred, 1, 0.75f);
-    drawFocusRing (g, button);
+    FocusRing::drawIfFocused (g, button);
 }
 
 //==============================================================================
@@ -499,7 +496,7 @@ void PresetBar::LinkMenuPill::paintButton (juce::Graphics& g, bool highlighted, 
     else
         drawPill (g, getLocalBounds().toFloat(), kBlue.withMultipliedAlpha (0.85f), kBlue,
                   textOn (kBlue.withMultipliedAlpha (0.85f)), label, highlighted || down);
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 //==============================================================================
@@ -589,7 +586,7 @@ void PresetBar::GlyphButton::paintButton (juce::Graphics& g, bool highlighted, b
         g.strokePath (curve, juce::PathStrokeType (stroke));
         g.fillPath (tip);
     }
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 //==============================================================================
@@ -1406,7 +1403,7 @@ void PresetBar::beginInlineRename()
     editor.setColour (juce::TextEditor::textColourId, kLabelColour);
     editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xFF4C76A8));
     editor.setColour (juce::TextEditor::outlineColourId, kOutlineColour);
-    editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xFF6C9CDC));
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, FocusRing::colour);
     editor.setIndents (6, 3);
     editor.setBorder ({});
     editor.setTitle ("Preset name");
