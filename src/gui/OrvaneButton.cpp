@@ -128,6 +128,9 @@ std::unique_ptr<juce::AccessibilityHandler> OrvaneButton::createAccessibilityHan
 
 void OrvaneButton::mouseDown (const juce::MouseEvent&)
 {
+    // The keys act on what was clicked last.
+    if (isShowing())
+        grabKeyboardFocus();
     pressDown();
 }
 

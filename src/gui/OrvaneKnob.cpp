@@ -214,6 +214,9 @@ void OrvaneKnob::timerCallback()
 {
     refreshFromParameter();
 
+    if (wheelBurst.expire (juce::Time::getMillisecondCounter()))
+        endWheelGesture();
+
     if (readoutHoldUntil != 0 && juce::Time::getMillisecondCounter() > readoutHoldUntil)
     {
         readoutHoldUntil = 0;
@@ -451,7 +454,21 @@ void OrvaneKnob::mouseDown (const juce::MouseEvent& e)
     if (e.eventComponent != this || e.mouseDownTime == clickCommitTime)
         return;
 
-    if (e.mods.isAltDown())
+    // The keys act on what was clicked last.
+    if (isShowing())
+        grabKeyboardFocus();
+    if (wheelBurst.close())
+        endWheelGesture();
+
+    if (e.mods.isPopupMenu())
+    {
+        showContextMenu();
+        return;
+    }
+
+    // Alt-click is taken by many Linux window managers (to move windows), so Ctrl-click
+    // does the same.
+    if (e.mods.isAltDown() || e.mods.isCtrlDown())
     {
         recallPreviousValue();
         return;
@@ -540,10 +557,12 @@ void OrvaneKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
     const auto now = juce::Time::getMillisecondCounter();
     if (now - lastWheelTime > kWheelGestureGapMs)
-    {
         wheelAccumulator = 0.0;
+    if (wheelBurst.notch (now))
+    {
         valueAtPress = getValue();
         recordPreviousValue();
+        beginGesture();
     }
     lastWheelTime = now;
 
@@ -566,16 +585,22 @@ void OrvaneKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     const auto linked = e.mods.isShiftDown() && linkedParameter != nullptr;
     if (linked)
         beginLinkedGesture();
+    else if (linkedGesture)
+        endLinkedGesture();
 
     setValueInGesture (newValue);
     if (setCommittedValue)
         setCommittedValue (knobEntry.parameterId, static_cast<float> (getValue()));
 
     if (linked)
-    {
         moveLinkedParameter (getValue());
-        endLinkedGesture();
-    }
+}
+
+void OrvaneKnob::endWheelGesture()
+{
+    endLinkedGesture();
+    if (! dragging)
+        endGesture();
 }
 
 //==============================================================================
@@ -678,6 +703,26 @@ std::unique_ptr<juce::AccessibilityHandler> OrvaneKnob::createAccessibilityHandl
 }
 
 //==============================================================================
+void OrvaneKnob::showContextMenu()
+{
+    enum { recallItem = 1, typeItem };
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.addSectionHeader (getTitle());
+    menu.addItem (recallItem, "Back to previous value");
+    menu.addItem (typeItem, "Type a value...");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [safeThis = juce::Component::SafePointer<OrvaneKnob> (this)] (int result)
+                        {
+                            if (safeThis == nullptr)
+                                return;
+                            if (result == recallItem)
+                                safeThis->recallPreviousValue();
+                            else if (result == typeItem)
+                                safeThis->openValueEditor();
+                        });
+}
+
 void OrvaneKnob::recallPreviousValue()
 {
     const auto current = getValue();

@@ -89,6 +89,12 @@ void OrvaneSelector::sendIndex (int index)
 
 void OrvaneSelector::mouseDown (const juce::MouseEvent& e)
 {
+    // The keys act on what was clicked last.
+    if (isShowing())
+        grabKeyboardFocus();
+    if (wheelBurst.close())
+        endWheelGesture();
+
     pressedOnLeftHalf = e.x < getWidth() / 2;
     lastY = e.y;
     indexAtPress = currentIndex();
@@ -151,13 +157,27 @@ void OrvaneSelector::mouseWheelMove (const juce::MouseEvent&, const juce::MouseW
         return;
     const auto step = wheel.deltaY <= 0.0f ? -1 : 1;
     const auto next = (((currentIndex() + step) % count) + count) % count;
-    choice->beginChangeGesture();
+    if (wheelBurst.notch (juce::Time::getMillisecondCounter()) && gestureParameter == nullptr)
+    {
+        gestureParameter = choice;
+        choice->beginChangeGesture();
+    }
     sendIndex (next);
-    choice->endChangeGesture();
+}
+
+void OrvaneSelector::endWheelGesture()
+{
+    if (dragging || gestureParameter == nullptr)
+        return;
+    gestureParameter->endChangeGesture();
+    gestureParameter = nullptr;
 }
 
 void OrvaneSelector::timerCallback()
 {
+    if (wheelBurst.expire (juce::Time::getMillisecondCounter()))
+        endWheelGesture();
+
     const auto index = currentIndex();
     if (index == shownIndex)
         return;
