@@ -322,6 +322,9 @@ public:
         return folder.getChildFile ("gui_layout.json").replaceWithText (JSON::toString (var (root), false));
     }
 
+    // Knobs whose printed caption differs from what the editor calls them.
+    const StringArray& getCaptionMismatches() const noexcept { return captionMismatches; }
+
     // The needle geometry this skin's pictures are drawn for.
     var vuConfig() const
     {
@@ -826,6 +829,11 @@ private:
         jassert (row != nullptr && parameter != nullptr);
         if (row == nullptr || parameter == nullptr)
             return;
+
+        // The editor names the knob by the caption printed here.
+        const auto* caption = og::findKnobCaption (parameterId);
+        if (caption == nullptr || legend != caption->caption)
+            captionMismatches.add (parameterId + " is captioned \"" + legend + "\"");
 
         const auto r = diameter * 0.5f;
         auto angleFor = [&] (double value)
@@ -1471,6 +1479,7 @@ private:
     Graphics g;
     Point<float> vuPivotOffset;
 
+    StringArray captionMismatches;
     std::vector<Element> pictures, knobs, lamps, needles, covers, layers, selectors, clickAreas;
 
 public:
@@ -1536,6 +1545,12 @@ int main (int argc, char* argv[])
     {
         SkinArt art (palette, parameters);
         art.build();
+        if (! art.getCaptionMismatches().isEmpty())
+        {
+            std::cerr << "knob captions differ from the editor's table (gui/EditorTables.cpp): "
+                      << art.getCaptionMismatches().joinIntoString ("; ") << "\n";
+            return 1;
+        }
         if (! art.write (out.getChildFile ("skins").getChildFile (palette.skin)))
         {
             std::cerr << "could not write the " << palette.skin << " skin\n";

@@ -95,7 +95,8 @@ OrvaneKnob::OrvaneKnob (juce::AudioProcessorValueTreeState& s, const KnobEntry& 
 {
     ownParameter = state.getParameter (knobEntry.parameterId);
     rawValue = state.getRawParameterValue (knobEntry.parameterId);
-    parameterName = ownParameter != nullptr ? ownParameter->getName (64) : knobEntry.parameterId;
+    // Called by the panel's own caption, as printed under it.
+    parameterName = knobTitle (knobEntry.parameterId);
     lastSeenValue = getValue();
 
     for (const auto& id : actingTimeDependencies (knobEntry.parameterId))

@@ -336,8 +336,13 @@ TEST_F (EditorFixture, KeyboardFocusFollowsTheSignalAndEveryControlIsNamed)
             if (area->getElement().shortName == "output-oversampling-4x-led")
                 EXPECT_EQ (area->getTitle(), "Oversampling 4x");
         }
+        // Knobs by the panel's captions.
         for (const auto* knob : editor->getKnobs())
-            EXPECT_EQ (knob->getTitle(), host.state.getParameter (knob->getEntry().parameterId)->getName (64));
+        {
+            const auto* caption = findKnobCaption (knob->getEntry().parameterId);
+            ASSERT_NE (caption, nullptr) << knob->getEntry().parameterId;
+            EXPECT_TRUE (knob->getTitle().endsWith (caption->caption)) << knob->getTitle();
+        }
         for (const auto* led : editor->getLamps())
             EXPECT_TRUE (led->getTitle().isNotEmpty()) << led->getElement().shortName;
     }
