@@ -1530,13 +1530,39 @@ void PresetBar::askToReplace (const juce::String& name, std::function<void()> on
         true);
 }
 
+bool PresetBar::isReservedPresetName (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    if (trimmed.isEmpty() || trimmed.equalsIgnoreCase ("Default"))
+        return true;
+    for (const auto& program : presets::programList())
+        if (program.name.trim().equalsIgnoreCase (trimmed))
+            return true;
+    return false;
+}
+
+juce::String PresetBar::suggestedPresetName (const juce::String& name) const
+{
+    const auto base = name.trim();
+    if (base.isEmpty())
+        return {};
+    for (int number = 2;; ++number)
+    {
+        const auto candidate = base + " " + juce::String (number);
+        if (! isReservedPresetName (candidate) && ! fileFor (candidate).existsAsFile())
+            return candidate;
+    }
+}
+
 void PresetBar::handleSavePressed()
 {
     if (renaming)
         commitInlineRename();
 
+    // A user preset never takes a factory program's name (nor the placeholder's): the
+    // menu would then list two presets of one name. Ask for another one instead.
     const auto name = hooks.getLastPresetName ? hooks.getLastPresetName().trim() : juce::String();
-    if (name.isEmpty() || name == "Init" || name == "Default")
+    if (isReservedPresetName (name))
     {
         handleSaveAsPressed();
         return;
@@ -1563,9 +1589,18 @@ void PresetBar::handleSaveAsPressed()
         return;
     }
 
-    auto* window = new juce::AlertWindow ("Save preset as", "Enter a name for the new preset:",
-                                          juce::MessageBoxIconType::NoIcon, getTopLevelComponent());
-    window->addTextEditor ("name", hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String());
+    const auto current = hooks.getLastPresetName ? hooks.getLastPresetName().trim() : juce::String();
+    openSaveAsDialog (current);
+}
+
+void PresetBar::openSaveAsDialog (const juce::String& wantedName)
+{
+    const auto taken = isReservedPresetName (wantedName) && wantedName.trim().isNotEmpty()
+                       && ! wantedName.trim().equalsIgnoreCase ("Default");
+    const auto message = taken ? "\"" + wantedName.trim() + "\" is the name of a factory preset. Enter another name for the new preset:"
+                               : juce::String ("Enter a name for the new preset:");
+    auto* window = new juce::AlertWindow ("Save preset as", message, juce::MessageBoxIconType::NoIcon, getTopLevelComponent());
+    window->addTextEditor ("name", taken ? suggestedPresetName (wantedName) : wantedName);
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     saveAsWindow = window;
@@ -1582,10 +1617,20 @@ void PresetBar::handleSaveAsPressed()
             if (name.isEmpty())
                 return;
 
+            // Asked once the name dialog has gone.
+            if (isReservedPresetName (name))
+            {
+                juce::MessageManager::callAsync ([safeThis, name]
+                {
+                    if (safeThis != nullptr && safeThis->saveAsWindow == nullptr)
+                        safeThis->openSaveAsDialog (name);
+                });
+                return;
+            }
+
             auto& bar = *safeThis;
             if (bar.fileFor (name).existsAsFile())
             {
-                // Asked once the name dialog has gone.
                 juce::MessageManager::callAsync ([safeThis, name]
                 {
                     if (safeThis != nullptr)
@@ -1600,6 +1645,13 @@ void PresetBar::handleSaveAsPressed()
             bar.completeSave (name);
         }),
         true);
+
+    // Typing goes straight into the name, replacing what it suggests.
+    if (auto* field = window->getTextEditor ("name"))
+    {
+        field->grabKeyboardFocus();
+        field->selectAll();
+    }
 }
 
 void PresetBar::handleLoadPressed()

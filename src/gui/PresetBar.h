@@ -253,10 +253,18 @@ public:
 
     // "Save" writes under the current name without asking only when that name is the
     // user preset last loaded or saved; a file of that name that is another preset (one
-    // renamed to, or a factory name) is replaced only after the user agrees.
+    // renamed to) is replaced only after the user agrees. A factory program's name (or
+    // none) asks for another name through "Save As".
     void handleSavePressed();
-    // "Save As" asks before replacing a file of the same cleaned-up name.
+    // "Save As" asks for a name, its field focused with the text selected; it asks before
+    // replacing a file of the same cleaned-up name, and asks again, suggesting a free
+    // name ("Init 2"), for a factory program's name.
     void handleSaveAsPressed();
+
+    // Empty, "Default" or a factory program's name (in any case): not for a user preset.
+    static bool isReservedPresetName (const juce::String& name);
+    // `name` followed by the first number from 2 that makes a free user preset name.
+    juce::String suggestedPresetName (const juce::String& name) const;
     void handleLoadPressed();
     juce::AlertWindow* getSaveAsWindow() noexcept { return saveAsWindow.getComponent(); }
     // The "Replace preset?" question, while it is open.
@@ -332,6 +340,7 @@ private:
         bool modified = false;
     };
 
+    void openSaveAsDialog (const juce::String& wantedName);
     bool saveUnder (const juce::String& name);
     void completeSave (const juce::String& name);
     void askToReplace (const juce::String& name, std::function<void()> onReplace);
