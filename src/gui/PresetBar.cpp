@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace orvane::gui
 {
@@ -38,6 +39,7 @@ namespace
     const juce::Colour kFailureText { 0xFFE0705A };
 
     constexpr int kStatusTicks = 120; // how long a save failure stays in the name field (4 s at 30 Hz)
+    constexpr int kDeletedRowId = 0x7fff0000; // beyond every list position: never loads anything
 
     juce::Font uiFont (float height)
     {
@@ -715,6 +717,32 @@ PresetBar::DeleteConfirmPopup::DeleteConfirmPopup (const juce::File& f, float sc
     setWantsKeyboardFocus (true);
 }
 
+//==============================================================================
+PresetBar::DeletedPresetItem::DeletedPresetItem (const juce::String& name, float s)
+    : juce::PopupMenu::CustomComponent (false), presetName (name), scale (s)
+{
+}
+
+void PresetBar::DeletedPresetItem::getIdealSize (int& idealWidth, int& idealHeight)
+{
+    idealWidth = juce::jmax (r (260.0 * scale), 1);
+    idealHeight = juce::jmax (r (24.0 * scale), 1);
+}
+
+void PresetBar::DeletedPresetItem::paint (juce::Graphics& g)
+{
+    const auto margin = juce::jmax (r (10.0 * scale), 1);
+    const auto tick = juce::jmax (r (14.0 * scale), 1);
+    auto text = getLocalBounds().withTrimmedLeft (margin + tick).withTrimmedRight (margin);
+    g.setColour (findColour (juce::PopupMenu::textColourId).withMultipliedAlpha (0.4f));
+    g.setFont (uiFont (static_cast<float> (juce::jmax (r (13.0 * scale), 10))));
+    const auto label = presetName + " (deleted)";
+    g.drawFittedText (label, text, juce::Justification::centredLeft, 1);
+    const auto width = juce::jmin (static_cast<float> (text.getWidth()), g.getCurrentFont().getStringWidthFloat (label));
+    g.drawHorizontalLine (text.getCentreY(), static_cast<float> (text.getX()), static_cast<float> (text.getX()) + width);
+}
+
+//==============================================================================
 bool PresetBar::DeleteConfirmPopup::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
@@ -847,6 +875,13 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, PresetBarHooks h)
             if (safeThis != nullptr)
                 safeThis->history.gestureChanged (index, starting);
         });
+
+    // The listener's oversampling choice never makes a preset modified.
+    const auto& parameters = state.processor.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+            ranged != nullptr && ranged->getParameterID() == "output-oversampling")
+            oversamplingIndex = i;
 
     shownModified = hooks.isPresetModified && hooks.isPresetModified();
     if (hooks.getStateRestoreRevision)
@@ -1107,6 +1142,21 @@ bool PresetBar::handleShortcut (const juce::KeyPress& key)
 
 void PresetBar::timerCallback()
 {
+    // While the preset counts as unmodified, what sounds is the preset; moving everything
+    // back to those values (by hand or by undo) makes it unmodified again.
+    if (hooks.isPresetModified && hooks.setPresetModified)
+    {
+        if (! hooks.isPresetModified())
+        {
+            if (loadedValues[static_cast<size_t> (getActiveCompareSlot())].empty())
+                rememberLoadedValues();
+        }
+        else if (matchesLoadedValues())
+        {
+            hooks.setPresetModified (false);
+        }
+    }
+
     const auto modified = hooks.isPresetModified && hooks.isPresetModified();
     if (modified != shownModified)
     {
@@ -1221,7 +1271,18 @@ juce::PopupMenu PresetBar::buildPresetMenu()
     const auto currentName = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
     const auto currentSource = hooks.getLastPresetSource ? hooks.getLastPresetSource() : juce::String();
 
+    const auto deleted = std::exchange (deletedRow, {});
+    const auto addDeletedRow = [this, &menu, &deleted]
+    {
+        juce::PopupMenu::Item item (deleted.name);
+        item.itemID = kDeletedRowId;
+        item.isEnabled = false;
+        item.customComponent = new DeletedPresetItem (deleted.name, scale);
+        menu.addItem (std::move (item));
+    };
+
     bool userHeader = false;
+    int userRow = 0;
     for (size_t i = 0; i < presetList.size(); ++i)
     {
         const auto& entry = presetList[i];
@@ -1232,11 +1293,20 @@ juce::PopupMenu PresetBar::buildPresetMenu()
             menu.addSectionHeader ("User");
             userHeader = true;
         }
+        if (deleted.name.isNotEmpty() && userRow++ == deleted.userRow)
+            addDeletedRow();
         juce::PopupMenu::Item item (entry.name);
         item.itemID = static_cast<int> (i) + 1;
         item.isTicked = entry.name == currentName && currentSource == "user";
         item.customComponent = new UserPresetItem (*this, entry.name, entry.file, scale);
         menu.addItem (std::move (item));
+    }
+
+    if (deleted.name.isNotEmpty() && deleted.userRow >= userRow)
+    {
+        if (! userHeader)
+            menu.addSectionHeader ("User");
+        addDeletedRow();
     }
 
     bool factoryHeader = false;
@@ -1375,8 +1445,36 @@ void PresetBar::closeDeleteConfirmation()
 
 void PresetBar::deleteUserPresetFile (const juce::File& file)
 {
+    // Where the row stood among the user presets, so that the reopened menu can keep its
+    // place and nothing else slides under the pointer.
+    deletedRow = {};
+    int userRow = 0;
+    for (const auto& entry : presetList)
+    {
+        if (entry.factory)
+            continue;
+        if (entry.file == file)
+        {
+            deletedRow = { entry.name, userRow };
+            break;
+        }
+        ++userRow;
+    }
+
     if (file.existsAsFile())
         file.deleteFile();
+
+    // The preset that is loaded keeps sounding and keeps its name, but is saved nowhere now.
+    const auto currentName = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
+    const auto currentSource = hooks.getLastPresetSource ? hooks.getLastPresetSource() : juce::String();
+    if (deletedRow.name.isNotEmpty() && deletedRow.name == currentName && currentSource == "user")
+    {
+        if (hooks.setLastPresetSource)
+            hooks.setLastPresetSource ({});
+        if (hooks.setPresetModified)
+            hooks.setPresetModified (true);
+        forgetLoadedValues();
+    }
 
     rebuildPresetList();
     namePanel.repaint();
@@ -1441,6 +1539,7 @@ void PresetBar::commitInlineRename()
             hooks.setLastPresetSource ({});
         if (hooks.setPresetModified)
             hooks.setPresetModified (true);
+        forgetLoadedValues();
     }
     namePanel.repaint();
 }
@@ -1496,6 +1595,7 @@ void PresetBar::completeSave (const juce::String& name)
         hooks.setLastPresetSource ("user");
     if (hooks.setPresetModified)
         hooks.setPresetModified (false);
+    rememberLoadedValues();
     clearShownModified();
     rebuildPresetList();
 }
@@ -1704,6 +1804,11 @@ SettingsHistory::StepCallbacks PresetBar::loadStepCallbacks (const PresetMemory&
         if (safeThis != nullptr)
         {
             safeThis->restorePresetMemory (redoing ? after : before);
+            // The values of the preset an undo returns to are not known here.
+            if (redoing && ! after.modified)
+                safeThis->rememberLoadedValues();
+            else
+                safeThis->forgetLoadedValues();
             if (safeThis->hooks.snapshotPreviousValues)
                 safeThis->hooks.snapshotPreviousValues();
         }
@@ -1757,6 +1862,7 @@ void PresetBar::loadFactoryPreset (int programIndex, const juce::String& name)
 
 void PresetBar::finishLoad()
 {
+    rememberLoadedValues();
     if (hooks.setPresetModified)
         hooks.setPresetModified (false);
     clearShownModified();
@@ -1770,6 +1876,8 @@ void PresetBar::finishLoad()
 void PresetBar::replaceSettings (const juce::ValueTree& sound)
 {
     auto recalled = sound.createCopy();
+    for (const auto& id : { kSlotPresetName, kSlotPresetSource, kSlotPresetModified })
+        recalled.removeProperty (id, nullptr);
     presets::patchPersonalPreferences (recalled, state.copyState());
     state.replaceState (recalled);
 }
@@ -1918,10 +2026,9 @@ public:
         if (bar == nullptr)
             return false;
         previous = bar->hooks.getCompareSlot (target);
-        auto live = bar->state.copyState();
-        presets::stripOversampling (live);
-        presets::removeSessionChildren (live);
-        bar->hooks.storeCompareSlot (target, live);
+        previousLoaded = bar->loadedValues[static_cast<size_t> (target)];
+        bar->hooks.storeCompareSlot (target, bar->compareSnapshot());
+        bar->loadedValues[static_cast<size_t> (target)] = bar->loadedValues[static_cast<size_t> (1 - target)];
         return true;
     }
 
@@ -1930,6 +2037,7 @@ public:
         if (bar == nullptr)
             return false;
         bar->hooks.storeCompareSlot (target, previous);
+        bar->loadedValues[static_cast<size_t> (target)] = previousLoaded;
         return true;
     }
 
@@ -1937,11 +2045,36 @@ private:
     juce::Component::SafePointer<PresetBar> bar;
     int target;
     juce::ValueTree previous;
+    std::vector<float> previousLoaded;
 };
 
 int PresetBar::getActiveCompareSlot() const
 {
     return hooks.getActiveCompareSlot ? juce::jlimit (0, 1, hooks.getActiveCompareSlot()) : 0;
+}
+
+void PresetBar::rememberLoadedValues()
+{
+    loadedValues[static_cast<size_t> (getActiveCompareSlot())] = currentValues();
+}
+
+void PresetBar::forgetLoadedValues()
+{
+    loadedValues[static_cast<size_t> (getActiveCompareSlot())].clear();
+}
+
+bool PresetBar::matchesLoadedValues() const
+{
+    const auto& loaded = loadedValues[static_cast<size_t> (getActiveCompareSlot())];
+    if (loaded.empty())
+        return false;
+    const auto now = currentValues();
+    if (now.size() != loaded.size())
+        return false;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (static_cast<int> (i) != oversamplingIndex && std::abs (now[i] - loaded[i]) > 1.0e-6f)
+            return false;
+    return true;
 }
 
 std::vector<float> PresetBar::currentValues() const
@@ -1972,23 +2105,36 @@ void PresetBar::copyToOtherCompareSlot()
     refreshControlStates();
 }
 
+juce::ValueTree PresetBar::compareSnapshot() const
+{
+    // The live settings, without the listener's oversampling choice and the session's
+    // own memory, with the name, source and modified mark they are known by.
+    auto live = state.copyState();
+    presets::stripOversampling (live);
+    presets::removeSessionChildren (live);
+    const auto memory = presetMemory();
+    live.setProperty (kSlotPresetName, memory.name, nullptr);
+    live.setProperty (kSlotPresetSource, memory.source, nullptr);
+    live.setProperty (kSlotPresetModified, memory.modified, nullptr);
+    return live;
+}
+
 void PresetBar::switchCompareSlotNow()
 {
     const auto active = getActiveCompareSlot();
     const auto other = 1 - active;
 
-    auto live = state.copyState();
-    presets::stripOversampling (live);
-    presets::removeSessionChildren (live);
+    const auto memory = presetMemory();
     const auto otherSettings = hooks.getCompareSlot (other);
-    hooks.storeCompareSlot (active, live);
+    hooks.storeCompareSlot (active, compareSnapshot());
     hooks.setActiveCompareSlot (other);
+    if (! otherSettings.isValid())
+        loadedValues[static_cast<size_t> (other)] = loadedValues[static_cast<size_t> (active)];
 
     // A slot never used starts as a copy of the one left, so nothing changes audibly.
     if (otherSettings.isValid())
     {
         const auto before = currentValues();
-        const auto memory = presetMemory();
         extendSuppressionWindow();
         if (hooks.requestPresetFade)
             hooks.requestPresetFade();
@@ -1996,8 +2142,18 @@ void PresetBar::switchCompareSlotNow()
         if (hooks.snapshotPreviousValues)
             hooks.snapshotPreviousValues();
         extendSuppressionWindow();
-        // What sounds now may differ from the preset the name stands for.
-        restorePresetMemory ({ memory.name, memory.source, memory.modified || currentValues() != before });
+
+        if (otherSettings.hasProperty (kSlotPresetName))
+        {
+            const PresetMemory slotMemory { otherSettings.getProperty (kSlotPresetName).toString(),
+                                            otherSettings.getProperty (kSlotPresetSource).toString(),
+                                            static_cast<bool> (otherSettings.getProperty (kSlotPresetModified)) };
+            restorePresetMemory (slotMemory);
+            if (! slotMemory.modified)
+                rememberLoadedValues();
+        }
+        else // kept before slots carried their names: what sounds may differ from the name
+            restorePresetMemory ({ memory.name, memory.source, memory.modified || currentValues() != before });
     }
     refreshControlStates();
 }
