@@ -117,26 +117,10 @@ RingCrossing crossRing (const juce::Image& image, int y, int from, int to)
     return best;
 }
 
-template <typename Visit>
-void forEachDescendant (juce::Component& root, Visit&& visit)
-{
-    visit (root);
-    for (auto* child : root.getChildren())
-        forEachDescendant (*child, visit);
-}
-
 // The user rows of every open preset menu.
 std::vector<PresetBar::UserPresetItem*> openUserItems()
 {
-    std::vector<PresetBar::UserPresetItem*> items;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        forEachDescendant (*desktop.getComponent (i), [&items] (juce::Component& c)
-        {
-            if (auto* item = dynamic_cast<PresetBar::UserPresetItem*> (&c); item != nullptr && item->isShowing())
-                items.push_back (item);
-        });
-    return items;
+    return orvane::gui::testing::showingOnDesktop<PresetBar::UserPresetItem>();
 }
 
 int factoryIndex (const juce::String& name)

@@ -73,26 +73,10 @@ struct ProcessorMemory
     }
 };
 
-template <typename Visit>
-void forEachDescendant (juce::Component& root, Visit&& visit)
-{
-    visit (root);
-    for (auto* child : root.getChildren())
-        forEachDescendant (*child, visit);
-}
-
 // The user rows of every open preset menu.
 std::vector<PresetBar::UserPresetItem*> openUserItems()
 {
-    std::vector<PresetBar::UserPresetItem*> items;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        forEachDescendant (*desktop.getComponent (i), [&items] (juce::Component& c)
-        {
-            if (auto* item = dynamic_cast<PresetBar::UserPresetItem*> (&c); item != nullptr && item->isShowing())
-                items.push_back (item);
-        });
-    return items;
+    return orvane::gui::testing::showingOnDesktop<PresetBar::UserPresetItem>();
 }
 
 juce::StringArray names (const std::vector<PresetBar::UserPresetItem*>& items)
