@@ -100,6 +100,12 @@ int main (int argc, char* argv[])
     setPlain (state, "output-gain", -3.0f);
     setPlain (state, "output-oversampling", 2.0f);
     setPlain (state, "hfsoftclip-model", 0.0f);
+    // Lit buttons of every kind: switches, links and the choice buttons.
+    setPlain (state, "subcomp-soft", 1.0f);
+    setPlain (state, "hfcomp-link", 1.0f);
+    setPlain (state, "hfsoftclip-postcomp", 1.0f);
+    setPlain (state, "compressor-link", 1.0f);
+    setPlain (state, "input-truerail", 1.0f);
 
     // The steps run from a timer inside the message loop, so the lamps' and needles'
     // own timers get to run their fades between them.

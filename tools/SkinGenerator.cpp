@@ -32,6 +32,9 @@ namespace
 constexpr int kCanvasW = 2776;
 constexpr int kCanvasH = 1372;
 constexpr float kPi = MathConstants<float>::pi;
+// Label heights of the switch buttons and the choice buttons, lit or not.
+constexpr float kButtonTextHeight = 14.0f;
+constexpr float kChoiceButtonTextHeight = 15.0f;
 
 //==============================================================================
 // Parameter ranges, taken from the plug-in's own parameter layout.
@@ -318,6 +321,9 @@ public:
         root->setProperty ("elements", list);
         return folder.getChildFile ("gui_layout.json").replaceWithText (JSON::toString (var (root), false));
     }
+
+    // Knobs whose printed caption differs from what the editor calls them.
+    const StringArray& getCaptionMismatches() const noexcept { return captionMismatches; }
 
     // The needle geometry this skin's pictures are drawn for.
     var vuConfig() const
@@ -785,14 +791,15 @@ private:
         knob ("output-parallel-mix", { x + 310.0f, top + 400.0f }, 100.0f, "MIX",
               { { 0, "DRY" }, { 50, "50" }, { 100, "WET" } }, "%");
 
-        // Oversampling and device age: lamps that are also the click areas.
+        // Oversampling and device age: lamps that are also the click areas. Each caption
+        // keeps a clear gap above its row of lamp sockets.
         const auto column = x + 448.0f;
-        engrave (g, p, "OVERSAMPLING", { column - 10.0f, top + 14.0f, 160.0f, 20.0f }, 16.0f);
+        engrave (g, p, "OVERSAMPLING", { column - 10.0f, top + 2.0f, 160.0f, 20.0f }, 16.0f);
         const char* factors[] = { "2x", "4x", "8x", "16x" };
         for (int i = 0; i < 4; ++i)
             labelledLamp (String ("output-oversampling-") + factors[i] + "-led",
                           { column + (float) i * 36.0f, top + 40.0f }, factors[i], p.ledAmber, "output-oversampling");
-        engrave (g, p, "DEVICE AGE", { column - 10.0f, top + 104.0f, 160.0f, 20.0f }, 16.0f);
+        engrave (g, p, "DEVICE AGE", { column - 10.0f, top + 90.0f, 160.0f, 20.0f }, 16.0f);
         for (int i = 0; i < 4; ++i)
             labelledLamp ("output-age-" + String (i + 1) + "-led", { column + (float) i * 36.0f, top + 130.0f },
                           String (i + 1), p.ledAmber, "output-age");
@@ -822,6 +829,11 @@ private:
         jassert (row != nullptr && parameter != nullptr);
         if (row == nullptr || parameter == nullptr)
             return;
+
+        // The editor names the knob by the caption printed here.
+        const auto* caption = og::findKnobCaption (parameterId);
+        if (caption == nullptr || legend != caption->caption)
+            captionMismatches.add (parameterId + " is captioned \"" + legend + "\"");
 
         const auto r = diameter * 0.5f;
         auto angleFor = [&] (double value)
@@ -1054,34 +1066,34 @@ private:
         s.drawText (text, r, Justification::centred, false);
     }
 
-    // A latching button whose lit picture the editor paints while the switch is on. The
-    // click area is the button itself (listed first, so it is the one the editor keeps);
-    // the picture is larger by its glow.
+    // The lit picture of a button: the whole button face, lit, at exactly the button's
+    // rectangle. Its click area carries the same name, and the editor finds the picture
+    // under that name for both elements, so both must have one rectangle: a picture
+    // larger than its click area would be squeezed into it, label and all.
+    Image drawLitButton (Rectangle<int> area, const String& text, float textHeight) const
+    {
+        Image lit (Image::ARGB, area.getWidth(), area.getHeight(), true);
+        Graphics s (lit);
+        drawButtonOn (s, area.toFloat().withZeroOrigin(), text, true, textHeight);
+        return lit;
+    }
+
+    // A latching button whose lit picture the editor paints while the switch is on.
     void switchButton (const String& element, Rectangle<float> r, const String& text, const String& parameter)
     {
-        drawButton (r, text, false, 14.0f);
-        const auto area = r.expanded (8.0f).toNearestInt();
-        Image lit (Image::ARGB, area.getWidth(), area.getHeight(), true);
-        {
-            Graphics s (lit);
-            drawButtonOn (s, r.translated ((float) -area.getX(), (float) -area.getY()), text, true, 14.0f);
-        }
-        addClickArea (element, r.toNearestInt(), parameter);
-        addPicture (element, area, lit, parameter);
+        const auto area = r.toNearestInt();
+        drawButton (area.toFloat(), text, false, kButtonTextHeight);
+        addClickArea (element, area, parameter);
+        addPicture (element, area, drawLitButton (area, text, kButtonTextHeight), parameter);
     }
 
     // A button that lights (as a lamp) for one choice and selects it when clicked.
     void choiceButton (const String& element, Rectangle<float> r, const String& text, const String& parameter)
     {
-        drawButton (r, text, false, 15.0f);
-        const auto area = r.expanded (8.0f).toNearestInt();
-        Image lit (Image::ARGB, area.getWidth(), area.getHeight(), true);
-        {
-            Graphics s (lit);
-            drawButtonOn (s, r.translated ((float) -area.getX(), (float) -area.getY()), text, true, 15.0f);
-        }
-        addClickArea (element, r.toNearestInt(), parameter);
-        addLamp (element, area, lit, parameter);
+        const auto area = r.toNearestInt();
+        drawButton (area.toFloat(), text, false, kChoiceButtonTextHeight);
+        addClickArea (element, area, parameter);
+        addLamp (element, area, drawLitButton (area, text, kChoiceButtonTextHeight), parameter);
     }
 
     //==========================================================================
@@ -1467,6 +1479,7 @@ private:
     Graphics g;
     Point<float> vuPivotOffset;
 
+    StringArray captionMismatches;
     std::vector<Element> pictures, knobs, lamps, needles, covers, layers, selectors, clickAreas;
 
 public:
@@ -1532,6 +1545,12 @@ int main (int argc, char* argv[])
     {
         SkinArt art (palette, parameters);
         art.build();
+        if (! art.getCaptionMismatches().isEmpty())
+        {
+            std::cerr << "knob captions differ from the editor's table (gui/EditorTables.cpp): "
+                      << art.getCaptionMismatches().joinIntoString ("; ") << "\n";
+            return 1;
+        }
         if (! art.write (out.getChildFile ("skins").getChildFile (palette.skin)))
         {
             std::cerr << "could not write the " << palette.skin << " skin\n";

@@ -167,6 +167,73 @@ const std::vector<StagePrefix>& gainReductionStagePrefixes()
     return table;
 }
 
+const std::vector<KnobCaption>& knobCaptionTable()
+{
+    static const std::vector<KnobCaption> table {
+        { "input-gain", "", "INPUT GAIN" },
+        { "inputtransformer-drive", "INPUT TX", "DRIVE" },
+        { "filter-highcut", "", "HIGH CUT" },
+        { "filter-lowcut", "", "LOW CUT" },
+        { "subcomp-threshold", "SUB COMP", "THRESHOLD" },
+        { "subcomp-ratio", "SUB COMP", "RATIO" },
+        { "subcomp-makeup", "SUB COMP", "MAKEUP" },
+        { "subcomp-attack", "SUB COMP", "ATTACK" },
+        { "subcomp-release", "SUB COMP", "RELEASE" },
+        { "subcomp-xover", "SUB COMP", "XOVER" },
+        { "subcomp-parallel", "SUB COMP", "PARALLEL" },
+        { "hfcomp-threshold", "HF COMP", "THRESHOLD" },
+        { "hfcomp-ratio", "HF COMP", "RATIO" },
+        { "hfcomp-makeup", "HF COMP", "MAKEUP" },
+        { "hfcomp-attack", "HF COMP", "ATTACK" },
+        { "hfcomp-release", "HF COMP", "RELEASE" },
+        { "hfcomp-xover", "HF COMP", "XOVER" },
+        { "hfcomp-parallel", "HF COMP", "PARALLEL" },
+        { "hfsoftclip-threshold", "HF SOFT CLIP", "THRESHOLD" },
+        { "hfsoftclip-makeup", "HF SOFT CLIP", "MAKEUP" },
+        { "hfsoftclip-xover", "HF SOFT CLIP", "XOVER" },
+        { "hfsoftclip-parallel", "HF SOFT CLIP", "PARALLEL" },
+        { "compressor-threshold", "COMPRESSOR", "THRESHOLD" },
+        { "compressor-ratio", "COMPRESSOR", "RATIO" },
+        { "compressor-makeup", "COMPRESSOR", "MAKEUP" },
+        { "compressor-attack", "COMPRESSOR", "ATTACK" },
+        { "compressor-release", "COMPRESSOR", "RELEASE" },
+        { "compressor-xover", "COMPRESSOR", "SC XOVER" },
+        { "compressor-parallel", "COMPRESSOR", "PARALLEL" },
+        { "eq-low-freq", "EQ LOW", "FREQ" },
+        { "eq-low-gain", "EQ LOW", "GAIN" },
+        { "eq-midlow-freq", "EQ LOW MID", "FREQ" },
+        { "eq-midlow-gain", "EQ LOW MID", "GAIN" },
+        { "eq-mid-freq", "EQ HIGH MID", "FREQ" },
+        { "eq-mid-gain", "EQ HIGH MID", "GAIN" },
+        { "eq-hi-freq", "EQ HIGH", "FREQ" },
+        { "eq-hi-gain", "EQ HIGH", "GAIN" },
+        { "width-width", "", "WIDTH" },
+        { "width-space", "", "SPACE" },
+        { "width-monosum", "", "MONO BASS" },
+        { "outputtransformer-drive", "OUTPUT TX", "DRIVE" },
+        { "output-gain", "", "OUTPUT GAIN" },
+        { "output-parallel-mix", "OUTPUT", "MIX" },
+    };
+    return table;
+}
+
+const KnobCaption* findKnobCaption (const juce::String& parameterId)
+{
+    for (const auto& entry : knobCaptionTable())
+        if (parameterId == entry.parameterId)
+            return &entry;
+    return nullptr;
+}
+
+juce::String knobTitle (const juce::String& parameterId)
+{
+    const auto* entry = findKnobCaption (parameterId);
+    if (entry == nullptr)
+        return parameterId;
+    const juce::String section (entry->section);
+    return section.isEmpty() ? juce::String (entry->caption) : section + " " + entry->caption;
+}
+
 const std::vector<std::pair<const char*, int>>& correlationLampPositions()
 {
     static const std::vector<std::pair<const char*, int>> table {

@@ -64,6 +64,20 @@ const std::vector<StagePrefix>& gainReductionStagePrefixes(); // the four dynami
 // prefix, in the order the signal meets the stages (0 input ... 10 output), or -1.
 int signalFlowStage (const juce::String& shortName);
 
+// The panel's words for a knob: the section it sits in (empty where the caption says it
+// alone) and the caption printed under it. The skins are drawn with these captions, and
+// titles, tooltips and read-outs use them, so the screen and a screen reader agree.
+struct KnobCaption
+{
+    const char* parameterId;
+    const char* section;
+    const char* caption;
+};
+const std::vector<KnobCaption>& knobCaptionTable();
+const KnobCaption* findKnobCaption (const juce::String& parameterId);
+// "SUB COMP THRESHOLD", "MONO BASS"; the parameter ID for a knob the table lacks.
+juce::String knobTitle (const juce::String& parameterId);
+
 // Correlation lamp names by position 8 (+1) .. 0 (-1).
 const std::vector<std::pair<const char*, int>>& correlationLampPositions();
 

@@ -1,14 +1,11 @@
 #include "gui/OrvaneButton.h"
 
+#include "gui/FocusRing.h"
+
 #include <cmath>
 
 namespace orvane::gui
 {
-namespace
-{
-const juce::Colour kFocusRing (0xFFFFB030);
-}
-
 // Tells screen readers whether a switch is on or a choice selected.
 class OrvaneButton::Accessible : public juce::AccessibilityHandler
 {
@@ -131,6 +128,9 @@ std::unique_ptr<juce::AccessibilityHandler> OrvaneButton::createAccessibilityHan
 
 void OrvaneButton::mouseDown (const juce::MouseEvent&)
 {
+    // The keys act on what was clicked last.
+    if (isShowing())
+        grabKeyboardFocus();
     pressDown();
 }
 
@@ -160,10 +160,7 @@ bool OrvaneButton::keyPressed (const juce::KeyPress& key)
 
 void OrvaneButton::paint (juce::Graphics& g)
 {
-    if (! hasKeyboardFocus (false))
-        return;
-    g.setColour (kFocusRing);
-    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 3.0f, 2.0f);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 void OrvaneButton::pressDown()

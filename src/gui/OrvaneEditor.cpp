@@ -335,12 +335,29 @@ void OrvaneEditor::assignFocusOrder()
     for (auto* area : clickAreas)
         controls.push_back ({ area, &area->getElement() });
 
-    const auto key = [] (const Focusable& f)
+    // A model selector and the names around it are read as one control, where the
+    // selector stands: the names along the arc in the order of their choices, then the
+    // selector itself.
+    std::map<juce::String, const SkinElement*> selectorOf;
+    for (auto* selector : selectors)
+        selectorOf[selector->getEntry().parameterId] = &selector->getElement();
+    const auto key = [&selectorOf] (const Focusable& f)
     {
-        const auto stage = signalFlowStage (f.element->shortName);
-        const auto centreY = f.element->y + f.element->height / 2;
-        const auto centreX = f.element->x + f.element->width / 2;
-        return std::make_tuple (stage < 0 ? 99 : stage, centreY / 80, centreX);
+        const auto* anchor = f.element;
+        auto within = 0;
+        if (const auto* area = dynamic_cast<const OrvaneButton*> (f.component);
+            area != nullptr && area->getMode() == OrvaneButton::Mode::Choice)
+        {
+            if (const auto it = selectorOf.find (area->getParameterId()); it != selectorOf.end())
+            {
+                anchor = it->second;
+                within = area->getChoiceIndex() - 1000;
+            }
+        }
+        const auto stage = signalFlowStage (anchor->shortName);
+        const auto centreY = anchor->y + anchor->height / 2;
+        const auto centreX = anchor->x + anchor->width / 2;
+        return std::make_tuple (stage < 0 ? 99 : stage, centreY / 80, centreX, within);
     };
     std::stable_sort (controls.begin(), controls.end(), [&key] (const Focusable& a, const Focusable& b) { return key (a) < key (b); });
 
@@ -810,7 +827,16 @@ void OrvaneEditor::applyWidth (int requestedWidth)
     const auto minW = juce::roundToInt (juce::jmax (static_cast<double> (minimumScale), 0.25) * cw);
     const auto maxW = juce::roundToInt (cw * kMaximumScale);
 
-    const auto w = requestedWidth < minW ? minW : juce::jmin (requestedWidth, maxW);
+    // Never larger than the work area of the display the window is on.
+    auto largest = maxW;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+    {
+        const auto area = display->userArea;
+        largest = juce::jmin (largest, area.getWidth(), juce::roundToInt (static_cast<double> (area.getHeight()) * cw / ch));
+    }
+    largest = juce::jmax (largest, minW);
+
+    const auto w = requestedWidth < minW ? minW : juce::jmin (requestedWidth, largest);
     const auto h = juce::roundToInt (static_cast<double> (w) * ch / cw);
 
     lastAppliedWidth = w;

@@ -2,6 +2,8 @@
 
 #include "core/SuppressionWindow.h"
 #include "gui/CompressorTimes.h"
+#include "gui/EditorTables.h"
+#include "gui/FocusRing.h"
 #include "gui/ImageResampler.h"
 #include "gui/UiFont.h"
 #include "gui/ValueText.h"
@@ -23,7 +25,6 @@ constexpr double kPageStep = 0.1;
 constexpr juce::uint32 kReadoutHoldMs = 1500;
 constexpr float kNameHeightRatio = 0.62f; // the name line of the read-out, relative to the value
 const juce::Colour kEntryBackground (250, 247, 240);
-const juce::Colour kFocusRing (0xFFFFB030);
 const char* const kWidestReadout = "-18.0 dB";
 // Letters and signs of the read-out forms ("18 kHz", "-3 dB", "4:1", "250ms", "40 %").
 const char* const kEntryCharacters = "0123456789.,-+ kKhHzZdDbBmMsS%:";
@@ -94,7 +95,8 @@ OrvaneKnob::OrvaneKnob (juce::AudioProcessorValueTreeState& s, const KnobEntry& 
 {
     ownParameter = state.getParameter (knobEntry.parameterId);
     rawValue = state.getRawParameterValue (knobEntry.parameterId);
-    parameterName = ownParameter != nullptr ? ownParameter->getName (64) : knobEntry.parameterId;
+    // Called by the panel's own caption, as printed under it.
+    parameterName = knobTitle (knobEntry.parameterId);
     lastSeenValue = getValue();
 
     for (const auto& id : actingTimeDependencies (knobEntry.parameterId))
@@ -213,6 +215,9 @@ void OrvaneKnob::timerCallback()
 {
     refreshFromParameter();
 
+    if (wheelBurst.expire (juce::Time::getMillisecondCounter()))
+        endWheelGesture();
+
     if (readoutHoldUntil != 0 && juce::Time::getMillisecondCounter() > readoutHoldUntil)
     {
         readoutHoldUntil = 0;
@@ -304,14 +309,18 @@ bool OrvaneKnob::hitTest (int x, int y)
 void OrvaneKnob::paint (juce::Graphics& g)
 {
     const auto area = pictureArea();
-    if (hasKeyboardFocus (false))
+    // Over the picture, so that the knob cannot hide it.
+    const auto drawFocus = [this, &g, area]
     {
-        g.setColour (kFocusRing);
-        g.drawEllipse (area.reduced (area.getWidth() * 0.02f), juce::jmax (1.5f, area.getWidth() * 0.03f));
-    }
+        if (hasKeyboardFocus (false))
+            FocusRing::drawEllipse (g, area);
+    };
 
     if (! element.image.isValid())
+    {
+        drawFocus();
         return;
+    }
 
     auto w = static_cast<float> (juce::roundToInt (area.getWidth()));
     auto h = static_cast<float> (juce::roundToInt (area.getHeight()));
@@ -340,6 +349,7 @@ void OrvaneKnob::paint (juce::Graphics& g)
                                .translated (area.getX(), area.getY())
                                .rotated (turn, area.getX() + w * element.pivotX, area.getY() + h * element.pivotY);
     g.drawImageTransformed (picture, transform, false);
+    drawFocus();
 }
 
 //==============================================================================
@@ -445,7 +455,21 @@ void OrvaneKnob::mouseDown (const juce::MouseEvent& e)
     if (e.eventComponent != this || e.mouseDownTime == clickCommitTime)
         return;
 
-    if (e.mods.isAltDown())
+    // The keys act on what was clicked last.
+    if (isShowing())
+        grabKeyboardFocus();
+    if (wheelBurst.close())
+        endWheelGesture();
+
+    if (e.mods.isPopupMenu())
+    {
+        showContextMenu();
+        return;
+    }
+
+    // Alt-click is taken by many Linux window managers (to move windows), so Ctrl-click
+    // does the same.
+    if (e.mods.isAltDown() || e.mods.isCtrlDown())
     {
         recallPreviousValue();
         return;
@@ -534,10 +558,12 @@ void OrvaneKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
     const auto now = juce::Time::getMillisecondCounter();
     if (now - lastWheelTime > kWheelGestureGapMs)
-    {
         wheelAccumulator = 0.0;
+    if (wheelBurst.notch (now))
+    {
         valueAtPress = getValue();
         recordPreviousValue();
+        beginGesture();
     }
     lastWheelTime = now;
 
@@ -560,16 +586,22 @@ void OrvaneKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     const auto linked = e.mods.isShiftDown() && linkedParameter != nullptr;
     if (linked)
         beginLinkedGesture();
+    else if (linkedGesture)
+        endLinkedGesture();
 
     setValueInGesture (newValue);
     if (setCommittedValue)
         setCommittedValue (knobEntry.parameterId, static_cast<float> (getValue()));
 
     if (linked)
-    {
         moveLinkedParameter (getValue());
-        endLinkedGesture();
-    }
+}
+
+void OrvaneKnob::endWheelGesture()
+{
+    endLinkedGesture();
+    if (! dragging)
+        endGesture();
 }
 
 //==============================================================================
@@ -672,6 +704,26 @@ std::unique_ptr<juce::AccessibilityHandler> OrvaneKnob::createAccessibilityHandl
 }
 
 //==============================================================================
+void OrvaneKnob::showContextMenu()
+{
+    enum { recallItem = 1, typeItem };
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.addSectionHeader (getTitle());
+    menu.addItem (recallItem, "Back to previous value");
+    menu.addItem (typeItem, "Type a value...");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [safeThis = juce::Component::SafePointer<OrvaneKnob> (this)] (int result)
+                        {
+                            if (safeThis == nullptr)
+                                return;
+                            if (result == recallItem)
+                                safeThis->recallPreviousValue();
+                            else if (result == typeItem)
+                                safeThis->openValueEditor();
+                        });
+}
+
 void OrvaneKnob::recallPreviousValue()
 {
     const auto current = getValue();

@@ -3,6 +3,7 @@
 #include "gui/KnobTable.h"
 #include "gui/OrvaneValueTooltip.h"
 #include "gui/SkinLayout.h"
+#include "gui/WheelBurst.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,7 +15,8 @@ namespace orvane::gui
 // A skin knob for one continuous parameter. Its picture turns with the value; a
 // vertical drag of 250 px covers the range (2500 px with shift, except on the gain
 // knobs, where shift links input and output gain in opposite directions). The wheel
-// accumulates fractional steps, alt-click recalls the previous value, a double-click
+// accumulates fractional steps (a run of notches is one gesture), alt- or ctrl-click
+// (or the right-click menu) recalls the previous value, a double-click
 // (or Return) opens a value entry, the arrow, Page and Home/End keys step it, and a
 // read-out shows the parameter's name and value below the knob.
 //
@@ -41,6 +43,8 @@ public:
     void commitValueEditor();
     void cancelValueEditor();
     void recallPreviousValue();
+    // Right-click: back to the previous value, or type a value.
+    void showContextMenu();
     void showValueTooltip();
     void hideValueTooltip();
 
@@ -101,6 +105,8 @@ private:
     void endLinkedGesture();
     void moveLinkedParameter (double newOwnValue);
     void stepByKey (double normalisedStep, bool toStart, bool toEnd);
+    // Closes the gesture a run of wheel notches held open.
+    void endWheelGesture();
     void closeValueEditor();
     void stopListeningToTopLevel();
     float scaleX() const;
@@ -145,6 +151,7 @@ private:
 
     double wheelAccumulator = 0.0;
     juce::uint32 lastWheelTime = 0;
+    WheelBurst wheelBurst;
     juce::uint32 lastKeyTime = 0;
 
     juce::RangedAudioParameter* linkedParameter = nullptr;

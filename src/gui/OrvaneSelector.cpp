@@ -1,5 +1,6 @@
 #include "gui/OrvaneSelector.h"
 
+#include "gui/FocusRing.h"
 #include "gui/ImageResampler.h"
 
 #include <cmath>
@@ -44,13 +45,11 @@ int OrvaneSelector::currentIndex() const
 
 void OrvaneSelector::paint (juce::Graphics& g)
 {
-    if (hasKeyboardFocus (false))
-    {
-        g.setColour (juce::Colour (0xFFFFB030));
-        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 4.0f, 2.0f);
-    }
     if (! element.image.isValid() || selectorEntry.angles.empty())
+    {
+        FocusRing::drawIfFocused (g, *this, 4.0f);
         return;
+    }
 
     const auto w = static_cast<float> (element.width);
     const auto h = static_cast<float> (element.height);
@@ -74,6 +73,7 @@ void OrvaneSelector::paint (juce::Graphics& g)
                                .translated (mx * f, my * f)
                                .rotated (angle, w * f * element.pivotX + mx * f, h * f * element.pivotY + my * f);
     g.drawImageTransformed (scaledImage, transform, false);
+    FocusRing::drawIfFocused (g, *this, 4.0f);
 }
 
 void OrvaneSelector::sendIndex (int index)
@@ -89,6 +89,12 @@ void OrvaneSelector::sendIndex (int index)
 
 void OrvaneSelector::mouseDown (const juce::MouseEvent& e)
 {
+    // The keys act on what was clicked last.
+    if (isShowing())
+        grabKeyboardFocus();
+    if (wheelBurst.close())
+        endWheelGesture();
+
     pressedOnLeftHalf = e.x < getWidth() / 2;
     lastY = e.y;
     indexAtPress = currentIndex();
@@ -151,13 +157,27 @@ void OrvaneSelector::mouseWheelMove (const juce::MouseEvent&, const juce::MouseW
         return;
     const auto step = wheel.deltaY <= 0.0f ? -1 : 1;
     const auto next = (((currentIndex() + step) % count) + count) % count;
-    choice->beginChangeGesture();
+    if (wheelBurst.notch (juce::Time::getMillisecondCounter()) && gestureParameter == nullptr)
+    {
+        gestureParameter = choice;
+        choice->beginChangeGesture();
+    }
     sendIndex (next);
-    choice->endChangeGesture();
+}
+
+void OrvaneSelector::endWheelGesture()
+{
+    if (dragging || gestureParameter == nullptr)
+        return;
+    gestureParameter->endChangeGesture();
+    gestureParameter = nullptr;
 }
 
 void OrvaneSelector::timerCallback()
 {
+    if (wheelBurst.expire (juce::Time::getMillisecondCounter()))
+        endWheelGesture();
+
     const auto index = currentIndex();
     if (index == shownIndex)
         return;

@@ -2,6 +2,7 @@
 
 #include "gui/SelectorTable.h"
 #include "gui/SkinLayout.h"
+#include "gui/WheelBurst.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,7 +12,8 @@ namespace orvane::gui
 {
 // A rotary model switch: its picture turns to the angle of the current choice. A
 // vertical drag of 50 px steps one position (pulling it round clockwise raises the
-// index); the wheel steps once per event and always wraps. From the keyboard the arrow
+// index); the wheel steps once per event and always wraps, a run of notches being one
+// gesture. From the keyboard the arrow
 // keys step it as a drag does and Home/End go to the first and last position. It reads
 // its parameter from the tree's atomic on its timer (no listener).
 class OrvaneSelector : public juce::Component,
@@ -50,6 +52,8 @@ private:
     void timerCallback() override;
     juce::AudioParameterChoice* choiceParameter() const;
     void sendIndex (int index);
+    // Closes the gesture a run of wheel notches held open.
+    void endWheelGesture();
 
     juce::AudioProcessorValueTreeState& state;
     SelectorEntry selectorEntry;
@@ -61,6 +65,7 @@ private:
     int lastY = 0;
     int indexAtPress = 0;
     juce::RangedAudioParameter* gestureParameter = nullptr;
+    WheelBurst wheelBurst;
 
     int shownIndex = -1; // the position last drawn, so the timer repaints on a change
 

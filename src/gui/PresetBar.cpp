@@ -2,6 +2,7 @@
 
 #include "core/DebugLog.h"
 #include "core/SuppressionWindow.h"
+#include "gui/FocusRing.h"
 #include "gui/UiFont.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace orvane::gui
 {
@@ -37,6 +39,7 @@ namespace
     const juce::Colour kFailureText { 0xFFE0705A };
 
     constexpr int kStatusTicks = 120; // how long a save failure stays in the name field (4 s at 30 Hz)
+    constexpr int kDeletedRowId = 0x7fff0000; // beyond every list position: never loads anything
 
     juce::Font uiFont (float height)
     {
@@ -113,14 +116,10 @@ namespace
 
     juce::String compareSlotName (int slot) { return slot == 0 ? "A" : "B"; }
 
-    // The outline of a focused control, drawn over its own picture.
-    void drawFocusRing (juce::Graphics& g, juce::Component& component)
-    {
-        if (! component.hasKeyboardFocus (false))
-            return;
-        g.setColour (juce::Colour (0xFF6C9CDC));
-        g.drawRoundedRectangle (component.getLocalBounds().toFloat().reduced (1.0f), 3.0f, 1.5f);
-    }
+    // The preset memory a compare slot keeps beside its settings.
+    const juce::Identifier kSlotPresetName { "slotPresetName" };
+    const juce::Identifier kSlotPresetSource { "slotPresetSource" };
+    const juce::Identifier kSlotPresetModified { "slotPresetModified" };
 
     const juce::uint32 kTerminationColours[] = { 0xFFE7B04D, 0xFF3C6BA0, 0xFF2E3138 };
 } // namespace
@@ -178,7 +177,7 @@ void PresetBar::NamePanel::paint (juce::Graphics& g)
     g.setFont (uiFont (static_cast<float> (juce::jmax (1, r (15.0 * bar.scale)))));
     g.drawFittedText (failed ? bar.statusMessage : bar.displayedPresetName(), getLocalBounds().reduced (8, 0),
                       juce::Justification::centredLeft, 1);
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 void PresetBar::NamePanel::mouseDown (const juce::MouseEvent&)
@@ -255,7 +254,7 @@ void PresetBar::HeartButton::paintButton (juce::Graphics& g, bool highlighted, b
         g.setColour (juce::Colour (0xFF9B9EA3));
         g.strokePath (heart, juce::PathStrokeType (1.6f));
     }
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 //==============================================================================
@@ -295,7 +294,7 @@ void PresetBar::SlotButton::paintButton (juce::Graphics& g, bool highlighted, bo
     g.setColour (juce::Colour (view.occupied ? 0xFFD8DBE0 : 0xFF7A7D82));
     g.setFont (uiFont (static_cast<float> (fontHeight)));
     g.drawFittedText (juce::String (slot), getLocalBounds(), juce::Justification::centred, 1);
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 void PresetBar::SlotButton::mouseDown (const juce::MouseEvent& e)
@@ -381,7 +380,7 @@ void PresetBar::PillToggle::paintButton (juce::Graphics& g, bool highlighted, bo
     }
 
     drawPill (g, getLocalBounds().toFloat(), fill, outline, ink, on ? onText : offText, highlighted || down);
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 //==============================================================================
@@ -438,7 +437,7 @@ void PresetBar::ChoicePill::paintButton (juce::Graphics& g, bool highlighted, bo
     else
         drawPill (g, getLocalBounds().toFloat(), colour.withMultipliedAlpha (0.85f), colour,
                   textOn (colour.withMultipliedAlpha (0.85f)), "OHM: " + choiceName, highlighted || down);
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 //==============================================================================
@@ -457,7 +456,7 @@ void PresetBar::TextButtonLook::drawButtonText (juce::Graphics& g, juce::TextBut
                                                                    : juce::TextButton::textColourOffId);
     g.setColour (colour.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
     g.drawFittedText (button.getButtonText(), button.getLocalBounds().reduced (3, 0), juce::Justification::centred, 1, 0.75f);
-    drawFocusRing (g, button);
+    FocusRing::drawIfFocused (g, button);
 }
 
 //==============================================================================
@@ -499,7 +498,7 @@ void PresetBar::LinkMenuPill::paintButton (juce::Graphics& g, bool highlighted, 
     else
         drawPill (g, getLocalBounds().toFloat(), kBlue.withMultipliedAlpha (0.85f), kBlue,
                   textOn (kBlue.withMultipliedAlpha (0.85f)), label, highlighted || down);
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 //==============================================================================
@@ -589,7 +588,7 @@ void PresetBar::GlyphButton::paintButton (juce::Graphics& g, bool highlighted, b
         g.strokePath (curve, juce::PathStrokeType (stroke));
         g.fillPath (tip);
     }
-    drawFocusRing (g, *this);
+    FocusRing::drawIfFocused (g, *this);
 }
 
 //==============================================================================
@@ -718,6 +717,32 @@ PresetBar::DeleteConfirmPopup::DeleteConfirmPopup (const juce::File& f, float sc
     setWantsKeyboardFocus (true);
 }
 
+//==============================================================================
+PresetBar::DeletedPresetItem::DeletedPresetItem (const juce::String& name, float s)
+    : juce::PopupMenu::CustomComponent (false), presetName (name), scale (s)
+{
+}
+
+void PresetBar::DeletedPresetItem::getIdealSize (int& idealWidth, int& idealHeight)
+{
+    idealWidth = juce::jmax (r (260.0 * scale), 1);
+    idealHeight = juce::jmax (r (24.0 * scale), 1);
+}
+
+void PresetBar::DeletedPresetItem::paint (juce::Graphics& g)
+{
+    const auto margin = juce::jmax (r (10.0 * scale), 1);
+    const auto tick = juce::jmax (r (14.0 * scale), 1);
+    auto text = getLocalBounds().withTrimmedLeft (margin + tick).withTrimmedRight (margin);
+    g.setColour (findColour (juce::PopupMenu::textColourId).withMultipliedAlpha (0.4f));
+    g.setFont (uiFont (static_cast<float> (juce::jmax (r (13.0 * scale), 10))));
+    const auto label = presetName + " (deleted)";
+    g.drawFittedText (label, text, juce::Justification::centredLeft, 1);
+    const auto width = juce::jmin (static_cast<float> (text.getWidth()), g.getCurrentFont().getStringWidthFloat (label));
+    g.drawHorizontalLine (text.getCentreY(), static_cast<float> (text.getX()), static_cast<float> (text.getX()) + width);
+}
+
+//==============================================================================
 bool PresetBar::DeleteConfirmPopup::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
@@ -850,6 +875,13 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, PresetBarHooks h)
             if (safeThis != nullptr)
                 safeThis->history.gestureChanged (index, starting);
         });
+
+    // The listener's oversampling choice never makes a preset modified.
+    const auto& parameters = state.processor.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+            ranged != nullptr && ranged->getParameterID() == "output-oversampling")
+            oversamplingIndex = i;
 
     shownModified = hooks.isPresetModified && hooks.isPresetModified();
     if (hooks.getStateRestoreRevision)
@@ -1110,6 +1142,21 @@ bool PresetBar::handleShortcut (const juce::KeyPress& key)
 
 void PresetBar::timerCallback()
 {
+    // While the preset counts as unmodified, what sounds is the preset; moving everything
+    // back to those values (by hand or by undo) makes it unmodified again.
+    if (hooks.isPresetModified && hooks.setPresetModified)
+    {
+        if (! hooks.isPresetModified())
+        {
+            if (loadedValues[static_cast<size_t> (getActiveCompareSlot())].empty())
+                rememberLoadedValues();
+        }
+        else if (matchesLoadedValues())
+        {
+            hooks.setPresetModified (false);
+        }
+    }
+
     const auto modified = hooks.isPresetModified && hooks.isPresetModified();
     if (modified != shownModified)
     {
@@ -1224,7 +1271,18 @@ juce::PopupMenu PresetBar::buildPresetMenu()
     const auto currentName = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
     const auto currentSource = hooks.getLastPresetSource ? hooks.getLastPresetSource() : juce::String();
 
+    const auto deleted = std::exchange (deletedRow, {});
+    const auto addDeletedRow = [this, &menu, &deleted]
+    {
+        juce::PopupMenu::Item item (deleted.name);
+        item.itemID = kDeletedRowId;
+        item.isEnabled = false;
+        item.customComponent = new DeletedPresetItem (deleted.name, scale);
+        menu.addItem (std::move (item));
+    };
+
     bool userHeader = false;
+    int userRow = 0;
     for (size_t i = 0; i < presetList.size(); ++i)
     {
         const auto& entry = presetList[i];
@@ -1235,11 +1293,20 @@ juce::PopupMenu PresetBar::buildPresetMenu()
             menu.addSectionHeader ("User");
             userHeader = true;
         }
+        if (deleted.name.isNotEmpty() && userRow++ == deleted.userRow)
+            addDeletedRow();
         juce::PopupMenu::Item item (entry.name);
         item.itemID = static_cast<int> (i) + 1;
         item.isTicked = entry.name == currentName && currentSource == "user";
         item.customComponent = new UserPresetItem (*this, entry.name, entry.file, scale);
         menu.addItem (std::move (item));
+    }
+
+    if (deleted.name.isNotEmpty() && deleted.userRow >= userRow)
+    {
+        if (! userHeader)
+            menu.addSectionHeader ("User");
+        addDeletedRow();
     }
 
     bool factoryHeader = false;
@@ -1378,8 +1445,36 @@ void PresetBar::closeDeleteConfirmation()
 
 void PresetBar::deleteUserPresetFile (const juce::File& file)
 {
+    // Where the row stood among the user presets, so that the reopened menu can keep its
+    // place and nothing else slides under the pointer.
+    deletedRow = {};
+    int userRow = 0;
+    for (const auto& entry : presetList)
+    {
+        if (entry.factory)
+            continue;
+        if (entry.file == file)
+        {
+            deletedRow = { entry.name, userRow };
+            break;
+        }
+        ++userRow;
+    }
+
     if (file.existsAsFile())
         file.deleteFile();
+
+    // The preset that is loaded keeps sounding and keeps its name, but is saved nowhere now.
+    const auto currentName = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
+    const auto currentSource = hooks.getLastPresetSource ? hooks.getLastPresetSource() : juce::String();
+    if (deletedRow.name.isNotEmpty() && deletedRow.name == currentName && currentSource == "user")
+    {
+        if (hooks.setLastPresetSource)
+            hooks.setLastPresetSource ({});
+        if (hooks.setPresetModified)
+            hooks.setPresetModified (true);
+        forgetLoadedValues();
+    }
 
     rebuildPresetList();
     namePanel.repaint();
@@ -1406,7 +1501,7 @@ void PresetBar::beginInlineRename()
     editor.setColour (juce::TextEditor::textColourId, kLabelColour);
     editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xFF4C76A8));
     editor.setColour (juce::TextEditor::outlineColourId, kOutlineColour);
-    editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xFF6C9CDC));
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, FocusRing::colour);
     editor.setIndents (6, 3);
     editor.setBorder ({});
     editor.setTitle ("Preset name");
@@ -1444,6 +1539,7 @@ void PresetBar::commitInlineRename()
             hooks.setLastPresetSource ({});
         if (hooks.setPresetModified)
             hooks.setPresetModified (true);
+        forgetLoadedValues();
     }
     namePanel.repaint();
 }
@@ -1499,6 +1595,7 @@ void PresetBar::completeSave (const juce::String& name)
         hooks.setLastPresetSource ("user");
     if (hooks.setPresetModified)
         hooks.setPresetModified (false);
+    rememberLoadedValues();
     clearShownModified();
     rebuildPresetList();
 }
@@ -1533,13 +1630,39 @@ void PresetBar::askToReplace (const juce::String& name, std::function<void()> on
         true);
 }
 
+bool PresetBar::isReservedPresetName (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    if (trimmed.isEmpty() || trimmed.equalsIgnoreCase ("Default"))
+        return true;
+    for (const auto& program : presets::programList())
+        if (program.name.trim().equalsIgnoreCase (trimmed))
+            return true;
+    return false;
+}
+
+juce::String PresetBar::suggestedPresetName (const juce::String& name) const
+{
+    const auto base = name.trim();
+    if (base.isEmpty())
+        return {};
+    for (int number = 2;; ++number)
+    {
+        const auto candidate = base + " " + juce::String (number);
+        if (! isReservedPresetName (candidate) && ! fileFor (candidate).existsAsFile())
+            return candidate;
+    }
+}
+
 void PresetBar::handleSavePressed()
 {
     if (renaming)
         commitInlineRename();
 
+    // A user preset never takes a factory program's name (nor the placeholder's): the
+    // menu would then list two presets of one name. Ask for another one instead.
     const auto name = hooks.getLastPresetName ? hooks.getLastPresetName().trim() : juce::String();
-    if (name.isEmpty() || name == "Init" || name == "Default")
+    if (isReservedPresetName (name))
     {
         handleSaveAsPressed();
         return;
@@ -1566,9 +1689,18 @@ void PresetBar::handleSaveAsPressed()
         return;
     }
 
-    auto* window = new juce::AlertWindow ("Save preset as", "Enter a name for the new preset:",
-                                          juce::MessageBoxIconType::NoIcon, getTopLevelComponent());
-    window->addTextEditor ("name", hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String());
+    const auto current = hooks.getLastPresetName ? hooks.getLastPresetName().trim() : juce::String();
+    openSaveAsDialog (current);
+}
+
+void PresetBar::openSaveAsDialog (const juce::String& wantedName)
+{
+    const auto taken = isReservedPresetName (wantedName) && wantedName.trim().isNotEmpty()
+                       && ! wantedName.trim().equalsIgnoreCase ("Default");
+    const auto message = taken ? "\"" + wantedName.trim() + "\" is the name of a factory preset. Enter another name for the new preset:"
+                               : juce::String ("Enter a name for the new preset:");
+    auto* window = new juce::AlertWindow ("Save preset as", message, juce::MessageBoxIconType::NoIcon, getTopLevelComponent());
+    window->addTextEditor ("name", taken ? suggestedPresetName (wantedName) : wantedName);
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     saveAsWindow = window;
@@ -1585,10 +1717,20 @@ void PresetBar::handleSaveAsPressed()
             if (name.isEmpty())
                 return;
 
+            // Asked once the name dialog has gone.
+            if (isReservedPresetName (name))
+            {
+                juce::MessageManager::callAsync ([safeThis, name]
+                {
+                    if (safeThis != nullptr && safeThis->saveAsWindow == nullptr)
+                        safeThis->openSaveAsDialog (name);
+                });
+                return;
+            }
+
             auto& bar = *safeThis;
             if (bar.fileFor (name).existsAsFile())
             {
-                // Asked once the name dialog has gone.
                 juce::MessageManager::callAsync ([safeThis, name]
                 {
                     if (safeThis != nullptr)
@@ -1603,6 +1745,13 @@ void PresetBar::handleSaveAsPressed()
             bar.completeSave (name);
         }),
         true);
+
+    // Typing goes straight into the name, replacing what it suggests.
+    if (auto* field = window->getTextEditor ("name"))
+    {
+        field->grabKeyboardFocus();
+        field->selectAll();
+    }
 }
 
 void PresetBar::handleLoadPressed()
@@ -1655,6 +1804,11 @@ SettingsHistory::StepCallbacks PresetBar::loadStepCallbacks (const PresetMemory&
         if (safeThis != nullptr)
         {
             safeThis->restorePresetMemory (redoing ? after : before);
+            // The values of the preset an undo returns to are not known here.
+            if (redoing && ! after.modified)
+                safeThis->rememberLoadedValues();
+            else
+                safeThis->forgetLoadedValues();
             if (safeThis->hooks.snapshotPreviousValues)
                 safeThis->hooks.snapshotPreviousValues();
         }
@@ -1708,6 +1862,7 @@ void PresetBar::loadFactoryPreset (int programIndex, const juce::String& name)
 
 void PresetBar::finishLoad()
 {
+    rememberLoadedValues();
     if (hooks.setPresetModified)
         hooks.setPresetModified (false);
     clearShownModified();
@@ -1721,6 +1876,8 @@ void PresetBar::finishLoad()
 void PresetBar::replaceSettings (const juce::ValueTree& sound)
 {
     auto recalled = sound.createCopy();
+    for (const auto& id : { kSlotPresetName, kSlotPresetSource, kSlotPresetModified })
+        recalled.removeProperty (id, nullptr);
     presets::patchPersonalPreferences (recalled, state.copyState());
     presets::replaceParameterState (state, recalled);
 }
@@ -1869,10 +2026,9 @@ public:
         if (bar == nullptr)
             return false;
         previous = bar->hooks.getCompareSlot (target);
-        auto live = bar->state.copyState();
-        presets::stripOversampling (live);
-        presets::removeSessionChildren (live);
-        bar->hooks.storeCompareSlot (target, live);
+        previousLoaded = bar->loadedValues[static_cast<size_t> (target)];
+        bar->hooks.storeCompareSlot (target, bar->compareSnapshot());
+        bar->loadedValues[static_cast<size_t> (target)] = bar->loadedValues[static_cast<size_t> (1 - target)];
         return true;
     }
 
@@ -1881,6 +2037,7 @@ public:
         if (bar == nullptr)
             return false;
         bar->hooks.storeCompareSlot (target, previous);
+        bar->loadedValues[static_cast<size_t> (target)] = previousLoaded;
         return true;
     }
 
@@ -1888,11 +2045,36 @@ private:
     juce::Component::SafePointer<PresetBar> bar;
     int target;
     juce::ValueTree previous;
+    std::vector<float> previousLoaded;
 };
 
 int PresetBar::getActiveCompareSlot() const
 {
     return hooks.getActiveCompareSlot ? juce::jlimit (0, 1, hooks.getActiveCompareSlot()) : 0;
+}
+
+void PresetBar::rememberLoadedValues()
+{
+    loadedValues[static_cast<size_t> (getActiveCompareSlot())] = currentValues();
+}
+
+void PresetBar::forgetLoadedValues()
+{
+    loadedValues[static_cast<size_t> (getActiveCompareSlot())].clear();
+}
+
+bool PresetBar::matchesLoadedValues() const
+{
+    const auto& loaded = loadedValues[static_cast<size_t> (getActiveCompareSlot())];
+    if (loaded.empty())
+        return false;
+    const auto now = currentValues();
+    if (now.size() != loaded.size())
+        return false;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (static_cast<int> (i) != oversamplingIndex && std::abs (now[i] - loaded[i]) > 1.0e-6f)
+            return false;
+    return true;
 }
 
 std::vector<float> PresetBar::currentValues() const
@@ -1923,23 +2105,36 @@ void PresetBar::copyToOtherCompareSlot()
     refreshControlStates();
 }
 
+juce::ValueTree PresetBar::compareSnapshot() const
+{
+    // The live settings, without the listener's oversampling choice and the session's
+    // own memory, with the name, source and modified mark they are known by.
+    auto live = state.copyState();
+    presets::stripOversampling (live);
+    presets::removeSessionChildren (live);
+    const auto memory = presetMemory();
+    live.setProperty (kSlotPresetName, memory.name, nullptr);
+    live.setProperty (kSlotPresetSource, memory.source, nullptr);
+    live.setProperty (kSlotPresetModified, memory.modified, nullptr);
+    return live;
+}
+
 void PresetBar::switchCompareSlotNow()
 {
     const auto active = getActiveCompareSlot();
     const auto other = 1 - active;
 
-    auto live = state.copyState();
-    presets::stripOversampling (live);
-    presets::removeSessionChildren (live);
+    const auto memory = presetMemory();
     const auto otherSettings = hooks.getCompareSlot (other);
-    hooks.storeCompareSlot (active, live);
+    hooks.storeCompareSlot (active, compareSnapshot());
     hooks.setActiveCompareSlot (other);
+    if (! otherSettings.isValid())
+        loadedValues[static_cast<size_t> (other)] = loadedValues[static_cast<size_t> (active)];
 
     // A slot never used starts as a copy of the one left, so nothing changes audibly.
     if (otherSettings.isValid())
     {
         const auto before = currentValues();
-        const auto memory = presetMemory();
         extendSuppressionWindow();
         if (hooks.requestPresetFade)
             hooks.requestPresetFade();
@@ -1947,8 +2142,18 @@ void PresetBar::switchCompareSlotNow()
         if (hooks.snapshotPreviousValues)
             hooks.snapshotPreviousValues();
         extendSuppressionWindow();
-        // What sounds now may differ from the preset the name stands for.
-        restorePresetMemory ({ memory.name, memory.source, memory.modified || currentValues() != before });
+
+        if (otherSettings.hasProperty (kSlotPresetName))
+        {
+            const PresetMemory slotMemory { otherSettings.getProperty (kSlotPresetName).toString(),
+                                            otherSettings.getProperty (kSlotPresetSource).toString(),
+                                            static_cast<bool> (otherSettings.getProperty (kSlotPresetModified)) };
+            restorePresetMemory (slotMemory);
+            if (! slotMemory.modified)
+                rememberLoadedValues();
+        }
+        else // kept before slots carried their names: what sounds may differ from the name
+            restorePresetMemory ({ memory.name, memory.source, memory.modified || currentValues() != before });
     }
     refreshControlStates();
 }

@@ -200,6 +200,20 @@ public:
         bool pointerOverDelete = false;
     };
 
+    // A user preset just deleted, greyed out in the row it had, so that the menu reopened
+    // after a delete moves nothing else under the pointer. It cannot be chosen.
+    class DeletedPresetItem : public juce::PopupMenu::CustomComponent
+    {
+    public:
+        DeletedPresetItem (const juce::String& name, float scale);
+        void getIdealSize (int& idealWidth, int& idealHeight) override;
+        void paint (juce::Graphics&) override;
+
+    private:
+        juce::String presetName;
+        float scale;
+    };
+
     // "Remove this user preset?" with "Yes" and "No", shown beside the delete cross.
     class DeleteConfirmPopup : public juce::Component
     {
@@ -253,10 +267,18 @@ public:
 
     // "Save" writes under the current name without asking only when that name is the
     // user preset last loaded or saved; a file of that name that is another preset (one
-    // renamed to, or a factory name) is replaced only after the user agrees.
+    // renamed to) is replaced only after the user agrees. A factory program's name (or
+    // none) asks for another name through "Save As".
     void handleSavePressed();
-    // "Save As" asks before replacing a file of the same cleaned-up name.
+    // "Save As" asks for a name, its field focused with the text selected; it asks before
+    // replacing a file of the same cleaned-up name, and asks again, suggesting a free
+    // name ("Init 2"), for a factory program's name.
     void handleSaveAsPressed();
+
+    // Empty, "Default" or a factory program's name (in any case): not for a user preset.
+    static bool isReservedPresetName (const juce::String& name);
+    // `name` followed by the first number from 2 that makes a free user preset name.
+    juce::String suggestedPresetName (const juce::String& name) const;
     void handleLoadPressed();
     juce::AlertWindow* getSaveAsWindow() noexcept { return saveAsWindow.getComponent(); }
     // The "Replace preset?" question, while it is open.
@@ -275,7 +297,9 @@ public:
     //==============================================================================
     // A/B compare: slot 0 (A) or 1 (B). Switching keeps the live settings in the slot
     // left and takes the other's (a slot never used starts as a copy); the copy puts the
-    // live settings into the other slot. Neither carries the oversampling choice.
+    // live settings into the other slot. Neither carries the oversampling choice. Each
+    // slot keeps its own preset name, source and modified mark with its settings, so the
+    // bar (and "Save") always speak of the slot that sounds.
     void selectCompareSlot (int slot);
     void copyToOtherCompareSlot();
     int getActiveCompareSlot() const;
@@ -294,6 +318,8 @@ public:
     double getPulsePhase() const noexcept { return pulsePhase; }
 
     void showDeleteConfirmation (const juce::File& file, juce::Rectangle<int> deleteAreaOnScreen);
+    // Deletes the file and reopens the menu, the deleted row greyed out in its place.
+    // Deleting the loaded preset keeps its settings and name, marked modified.
     void deleteUserPresetFile (const juce::File& file);
     DeleteConfirmPopup* getDeleteConfirmation() noexcept { return deleteConfirmation.get(); }
 
@@ -332,6 +358,7 @@ private:
         bool modified = false;
     };
 
+    void openSaveAsDialog (const juce::String& wantedName);
     bool saveUnder (const juce::String& name);
     void completeSave (const juce::String& name);
     void askToReplace (const juce::String& name, std::function<void()> onReplace);
@@ -343,7 +370,14 @@ private:
     SettingsHistory::StepCallbacks loadStepCallbacks (const PresetMemory& before, const PresetMemory& after);
     void replaceSettings (const juce::ValueTree& sound);
     void switchCompareSlotNow();
+    // The live settings and the preset memory, as a compare slot keeps them.
+    juce::ValueTree compareSnapshot() const;
     std::vector<float> currentValues() const;
+    // The values of the preset the active compare slot loaded or saved last, so that
+    // moving back to them clears the modified mark; forgotten when that is not known.
+    void rememberLoadedValues();
+    void forgetLoadedValues();
+    bool matchesLoadedValues() const;
     // After 300 ms sets the modified mark to `modified` again, unless another load came
     // in between; the parameter changes of a load may still be arriving until then.
     void scheduleDelayedModifiedMark (bool modified);
@@ -401,6 +435,14 @@ private:
     juce::Component::SafePointer<juce::AlertWindow> saveAsWindow;
     juce::Component::SafePointer<juce::AlertWindow> replaceWindow;
     int loadGeneration = 0; // tells a stale delayed modified mark from the latest load's
+    std::array<std::vector<float>, 2> loadedValues; // per compare slot, normalised, in parameter order
+    int oversamplingIndex = -1;
+    struct DeletedRow
+    {
+        juce::String name;
+        int userRow = 0;
+    };
+    DeletedRow deletedRow; // shown once, in the menu reopened after a delete
     unsigned int restoreRevision = 0;
     ShortcutKeys shortcutKeys { *this };
     juce::Component::SafePointer<juce::Component> shortcutTopLevel;

@@ -81,7 +81,13 @@ TEST_F (EditorFixture, OpensAtTheStoredWidthWithinItsLimits)
         int stored;
         int width, height;
     };
-    const Case cases[] = { { 0, 1388, 686 }, { 5000, 3470, 1715 }, { 100, 694, 343 }, { 2000, 2000, 988 } };
+    // The largest is 1.25 x the canvas, or the display's work area when that is smaller.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto largest = juce::jmin (3470, display->userArea.getWidth(),
+                                     juce::roundToInt (display->userArea.getHeight() * 2776.0 / 1372.0));
+    const Case cases[] = { { 0, 1388, 686 }, { 5000, largest, juce::roundToInt (largest * 1372.0 / 2776.0) },
+                           { 100, 694, 343 }, { 1800, 1800, 890 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.stored);
@@ -96,10 +102,10 @@ TEST_F (EditorFixture, OpensAtTheStoredWidthWithinItsLimits)
     // A width restored with the plug-in state reaches the open editor on the next tick.
     storedWidth = 0;
     auto editor = open();
-    storedWidth = 2082;
+    storedWidth = 1782;
     ++widthRevision;
     editor->timerCallback();
-    EXPECT_EQ (editor->getWidth(), 2082);
+    EXPECT_EQ (editor->getWidth(), 1782);
 }
 
 TEST (EditorSizing, MinimumScaleKeepsThePresetBarOffTheSkinSwitch)
@@ -336,8 +342,13 @@ TEST_F (EditorFixture, KeyboardFocusFollowsTheSignalAndEveryControlIsNamed)
             if (area->getElement().shortName == "output-oversampling-4x-led")
                 EXPECT_EQ (area->getTitle(), "Oversampling 4x");
         }
+        // Knobs by the panel's captions.
         for (const auto* knob : editor->getKnobs())
-            EXPECT_EQ (knob->getTitle(), host.state.getParameter (knob->getEntry().parameterId)->getName (64));
+        {
+            const auto* caption = findKnobCaption (knob->getEntry().parameterId);
+            ASSERT_NE (caption, nullptr) << knob->getEntry().parameterId;
+            EXPECT_TRUE (knob->getTitle().endsWith (caption->caption)) << knob->getTitle();
+        }
         for (const auto* led : editor->getLamps())
             EXPECT_TRUE (led->getTitle().isNotEmpty()) << led->getElement().shortName;
     }

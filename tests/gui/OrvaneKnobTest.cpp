@@ -256,7 +256,7 @@ TEST_F (KnobFixture, KeysStepTheValueAndScreenReadersReadNameAndValue)
     const auto handler = knob->createAccessibilityHandler(); // a window on the desktop would ask for it
     ASSERT_NE (handler, nullptr);
     EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::slider);
-    EXPECT_EQ (handler->getTitle(), "Sub Threshold");
+    EXPECT_EQ (handler->getTitle(), "SUB COMP THRESHOLD"); // the panel's caption, after its section
     ASSERT_NE (handler->getValueInterface(), nullptr);
     EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "-18.0 dB");
     handler->getValueInterface()->setValueAsString ("-6 dB");
@@ -280,7 +280,7 @@ TEST_F (KnobFixture, ReadOutNamesTheParameterAndTheTimeTheCircuitActsWith)
     attack->showValueTooltip();
     auto* readout = attack->getValueTooltip();
     ASSERT_NE (readout, nullptr);
-    EXPECT_EQ (readout->getName(), "Comp Attack");
+    EXPECT_EQ (readout->getName(), "COMPRESSOR ATTACK");
     host.setPlain ("compressor-model", 3.0f); // Amok: 0.5 .. 100 ms
     attack->refreshFromParameter();
     EXPECT_EQ (readout->getText(), "2 ms");

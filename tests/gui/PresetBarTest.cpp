@@ -6,6 +6,7 @@
 #include "presets/PresetFiles.h"
 #include "presets/PresetTestSupport.h"
 
+#include "GuiTestSupport.h"
 #include "MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ namespace
 using orvane::FavouriteSlotView;
 using orvane::gui::PresetBar;
 using namespace orvane::presets::testing;
+using orvane::gui::testing::click;
+using orvane::gui::testing::clickCentre;
 using orvane::gui::testing::pump;
 using orvane::gui::testing::pumpUntil;
 
@@ -70,47 +73,10 @@ struct ProcessorMemory
     }
 };
 
-// A press and release through the window's peer, as the operating system delivers them.
-void click (juce::Component& target, juce::Point<int> local)
-{
-    auto* peer = target.getPeer();
-    ASSERT_NE (peer, nullptr);
-    // The pointer itself goes there too: JUCE asks the window system where it is.
-    juce::Desktop::setMousePosition (target.localPointToGlobal (local));
-    const auto position = peer->globalToLocal (target.localPointToGlobal (local).toFloat());
-    const auto now = juce::Time::currentTimeMillis();
-    const auto left = juce::ModifierKeys().withFlags (juce::ModifierKeys::leftButtonModifier);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, left,
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys(),
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 1);
-}
-
-void clickCentre (juce::Component& target)
-{
-    click (target, target.getLocalBounds().getCentre());
-}
-
-template <typename Visit>
-void forEachDescendant (juce::Component& root, Visit&& visit)
-{
-    visit (root);
-    for (auto* child : root.getChildren())
-        forEachDescendant (*child, visit);
-}
-
 // The user rows of every open preset menu.
 std::vector<PresetBar::UserPresetItem*> openUserItems()
 {
-    std::vector<PresetBar::UserPresetItem*> items;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        forEachDescendant (*desktop.getComponent (i), [&items] (juce::Component& c)
-        {
-            if (auto* item = dynamic_cast<PresetBar::UserPresetItem*> (&c); item != nullptr && item->isShowing())
-                items.push_back (item);
-        });
-    return items;
+    return orvane::gui::testing::showingOnDesktop<PresetBar::UserPresetItem>();
 }
 
 juce::StringArray names (const std::vector<PresetBar::UserPresetItem*>& items)
@@ -947,16 +913,18 @@ TEST_F (PresetBarTest, CompareSlotsSwitchCopyAndUndoWithoutTheOversamplingChoice
     ASSERT_TRUE (memory.compare[0].isValid());
     EXPECT_FALSE (containsParamWithId (memory.compare[0], "output-oversampling"));
 
-    // Work on B, then go back to A: A's settings return, B keeps its own, the listener's
-    // oversampling choice stays, and the preset counts as modified.
+    // Work on B, then go back to A: A's settings return with A's own preset memory, B
+    // keeps its own, and the listener's oversampling choice stays.
     gesture ("input-gain", { -4.0f });
     setPlain (state, "output-oversampling", 3.0f);
-    memory.modified = false;
+    memory.name = "B's name";
+    memory.modified = true;
     clickCentre (button ("compareA"));
     ASSERT_TRUE (pumpUntil ([this] { return memory.activeCompare == 0; }));
     EXPECT_FLOAT_EQ (plain (state, "input-gain"), 2.0f);
     EXPECT_FLOAT_EQ (plain (state, "output-oversampling"), 3.0f);
-    EXPECT_TRUE (memory.modified);
+    EXPECT_EQ (memory.name, "");
+    EXPECT_FALSE (memory.modified);
 
     // Copy A to B, then undo the copy: B holds -4 dB again.
     bar.copyToOtherCompareSlot();
