@@ -205,6 +205,8 @@ TEST (RenderProgram, EachWayOfGoingWrongGivesItsStatusMessageAndFiles)
         { "--list-parameters shows the limited time too",
           { "--list-parameters", "--set", "compressor-model=Nevy", "--set", "compressor-attack=250ms" }, 0,
           juce::String::fromUTF8 ("250 ms \xe2\x86\x92 30 ms"), {} },
+        { "--list-parameters refuses settings that do not apply", { "--list-parameters", "--set", "turbo=on" }, 2,
+          "unknown parameter \"turbo\"", {} },
     };
 
     for (const auto& row : rows)

@@ -256,6 +256,13 @@ int RenderCommand::run (const juce::StringArray& arguments, std::FILE* out, std:
     }
     if (options.listPrograms || options.listParameters)
     {
+        // The parameters are listed under the settings given, so those must apply.
+        Orvane7Processor probe;
+        if (auto problem = options.settings.applyTo (probe); problem.isNotEmpty())
+        {
+            printError (err, problem);
+            return kUsageError;
+        }
         if (options.listPrograms)
             std::fprintf (out, "%s", ProcessorSettings::listPrograms().toRawUTF8());
         if (options.listParameters)
