@@ -168,8 +168,10 @@ bool RenderJob::renderPass (AudioFileLoader& source, const ProcessorSettings& se
     progress.finish();
     if (! pass.render.ok)
         return error.isNotEmpty() ? false : fail (pass.render.error);
-    if (auto problem = pass.saver->finish(); problem.isNotEmpty())
-        return fail (problem);
+    const auto finished = pass.saver->finish();
+    pass.saver->onWritten ({}); // the meter it fed ends with this pass
+    if (finished.isNotEmpty())
+        return fail (finished);
 
     pass.written = writtenMeter.finish();
     if (unclippedMeter != nullptr)
