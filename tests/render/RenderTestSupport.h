@@ -7,8 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <functional>
+#include <thread>
 
 namespace orvane::render::test
 {
@@ -64,6 +71,55 @@ inline RunResult runRenderer (Runner runner, const juce::StringArray& arguments)
     return result;
 }
 
+// Runs the built program and sends it SIGINT (as Ctrl-C does) once `ready` says so,
+// polled while it runs; the status is 128 + the signal when the signal ended it.
+inline RunResult runProgramAndInterrupt (const juce::StringArray& arguments, const std::function<bool()>& ready)
+{
+    RunResult result;
+    const auto log = juce::File::createTempFile ("orvane-render-log");
+    std::vector<std::string> words { ORVANE_RENDER_PROGRAM };
+    for (const auto& argument : arguments)
+        words.push_back (argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back (word.data());
+    argv.push_back (nullptr);
+
+    const std::string logPath = log.getFullPathName().toStdString();
+
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        // Only async-signal-safe calls between fork and exec.
+        const int out = open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0)
+        {
+            dup2 (out, STDOUT_FILENO);
+            dup2 (out, STDERR_FILENO);
+        }
+        execv (argv[0], argv.data());
+        _exit (127);
+    }
+    if (child < 0)
+        return result;
+
+    int status = 0;
+    bool signalled = false;
+    while (waitpid (child, &status, WNOHANG) == 0)
+    {
+        if (! signalled && ready())
+        {
+            kill (child, SIGINT);
+            signalled = true;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    result.status = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    result.out = result.err = log.loadFileAsString();
+    log.deleteFile();
+    return result;
+}
+
 // A scratch folder for one test, removed afterwards.
 class ScratchFolder
 {
@@ -85,6 +141,16 @@ public:
         juce::StringArray list;
         for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
             list.add (f.getFileName());
+        list.sort (false);
+        return list;
+    }
+
+    // Everything in the folder and below, as paths relative to it.
+    juce::StringArray allNames() const
+    {
+        juce::StringArray list;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+            list.add (f.getRelativePathFrom (folder));
         list.sort (false);
         return list;
     }

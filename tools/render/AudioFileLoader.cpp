@@ -1,18 +1,13 @@
 #include "AudioFileLoader.h"
 
+#include "AudioFileHeader.h"
+
 #include <cmath>
 
 namespace orvane::render
 {
 namespace
 {
-    AudioFileLoader::Result refuse (const juce::String& why)
-    {
-        AudioFileLoader::Result result;
-        result.error = why;
-        return result;
-    }
-
     juce::String shortFormatName (const juce::AudioFormat& format)
     {
         if (dynamic_cast<const juce::WavAudioFormat*> (&format) != nullptr)
@@ -22,7 +17,12 @@ namespace
         return "FLAC";
     }
 
-    // Longer than any mix anyone masters; larger files are refused before allocating.
+    juce::String seconds (double value)
+    {
+        return juce::String (value, 1) + " s";
+    }
+
+    // Longer than any mix anyone masters.
     constexpr double kMaximumSeconds = 4.0 * 3600.0;
 } // namespace
 
@@ -33,21 +33,24 @@ void AudioFileLoader::registerFormats (juce::AudioFormatManager& manager)
     manager.registerFormat (new juce::FlacAudioFormat(), false);
 }
 
-AudioFileLoader::Result AudioFileLoader::load (const juce::File& file, bool sanitiseNonFinite)
+AudioFileLoader::AudioFileLoader (const juce::File& f) : file (f) {}
+
+AudioFileLoader::~AudioFileLoader() = default;
+
+juce::String AudioFileLoader::open()
 {
     const auto path = file.getFullPathName();
     if (file.isDirectory())
-        return refuse (path + " is a folder, not an audio file");
+        return path + " is a folder, not an audio file";
     if (! file.existsAsFile())
-        return refuse ("input not found: " + path);
+        return "input not found: " + path;
 
     auto stream = file.createInputStream();
     if (stream == nullptr || stream->failedToOpen())
-        return refuse ("cannot read " + path + " (no permission?)");
+        return "cannot read " + path + " (no permission?)";
 
     juce::AudioFormatManager manager;
     registerFormats (manager);
-    std::unique_ptr<juce::AudioFormatReader> reader;
     const juce::AudioFormat* readerFormat = nullptr;
     // Every format is tried on the content, whatever the file's extension says.
     for (int i = 0; i < manager.getNumKnownFormats() && reader == nullptr; ++i)
@@ -61,45 +64,90 @@ AudioFileLoader::Result AudioFileLoader::load (const juce::File& file, bool sani
             readerFormat = format;
     }
     if (reader == nullptr)
-        return refuse (path + " is not a WAV, AIFF or FLAC file this program can read");
-
-    const auto channels = static_cast<int> (reader->numChannels);
-    const double rate = reader->sampleRate;
-    if (channels < 1 || channels > 2)
-        return refuse (path + " has " + juce::String (channels) + " channels; only mono and stereo files can be rendered");
-    if (! (rate >= 8000.0 && rate <= 768000.0))
-        return refuse (path + " has an unusable sample rate (" + juce::String (rate) + " Hz)");
-    if (reader->lengthInSamples <= 0)
-        return refuse (path + " holds no audio (zero length)");
-    if (static_cast<double> (reader->lengthInSamples) > kMaximumSeconds * rate)
-        return refuse (path + " is longer than four hours");
-
-    Result result;
-    auto& audio = result.audio;
-    audio.sampleRate = rate;
-    audio.bitsPerSample = static_cast<int> (reader->bitsPerSample);
-    audio.floatingPoint = reader->usesFloatingPointData;
-    audio.formatName = shortFormatName (*readerFormat);
-    const auto length = static_cast<int> (reader->lengthInSamples);
-    audio.samples.setSize (channels, length);
-    if (! reader->read (&audio.samples, 0, length, 0, true, channels > 1))
-        return refuse ("cannot read the audio of " + path + " (file damaged or cut short?)");
-
-    juce::int64 nonFinite = 0;
-    for (int ch = 0; ch < channels; ++ch)
     {
-        auto* d = audio.samples.getWritePointer (ch);
-        for (int i = 0; i < length; ++i)
+        if (const auto what = AudioFileHeader::describeUnreadableWav (file); what.isNotEmpty())
+            return path + " is " + what;
+        return path + " is not a WAV, AIFF or FLAC file this program can read";
+    }
+
+    info.channels = static_cast<int> (reader->numChannels);
+    info.sampleRate = reader->sampleRate;
+    info.length = reader->lengthInSamples;
+    info.bitsPerSample = static_cast<int> (reader->bitsPerSample);
+    info.floatingPoint = reader->usesFloatingPointData;
+    info.formatName = shortFormatName (*readerFormat);
+
+    if (info.channels < 1 || info.channels > 2)
+        return path + " has " + juce::String (info.channels) + " channels; only mono and stereo files can be rendered";
+    if (! (info.sampleRate >= 8000.0 && info.sampleRate <= 768000.0))
+        return path + " has an unusable sample rate (" + juce::String (info.sampleRate) + " Hz)";
+    if (info.length <= 0)
+        return path + " holds no audio (zero length)";
+    if (static_cast<double> (info.length) > kMaximumSeconds * info.sampleRate)
+        return path + " is longer than four hours";
+
+    // The readers fill a missing end with silence; a file cut short must not become a
+    // master that ends in silence.
+    const auto present = AudioFileHeader::framesPresent (file, info.formatName, info.channels, info.bitsPerSample, info.length);
+    if (present < info.length)
+        return path + " is truncated: it holds " + seconds (static_cast<double> (present) / info.sampleRate) + " of the "
+               + seconds (info.seconds()) + " its header declares";
+    return {};
+}
+
+bool AudioFileLoader::read (juce::AudioBuffer<float>& destination, juce::int64 start, int numSamples)
+{
+    if (reader == nullptr)
+        return false;
+    return reader->read (&destination, 0, numSamples, start, true, info.channels > 1);
+}
+
+juce::int64 AudioFileLoader::replaceNonFinite (juce::AudioBuffer<float>& audio, int numSamples)
+{
+    juce::int64 replaced = 0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        auto* d = audio.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
             if (! std::isfinite (d[i]))
             {
-                ++nonFinite;
+                ++replaced;
                 d[i] = 0.0f;
             }
     }
-    if (nonFinite > 0 && ! sanitiseNonFinite)
-        return refuse (path + " contains " + juce::String (nonFinite) + " NaN or infinite samples (--sanitise replaces them with silence)");
-    audio.replacedSamples = nonFinite;
+    return replaced;
+}
 
+AudioFileLoader::Result AudioFileLoader::load (const juce::File& file, bool sanitiseNonFinite)
+{
+    Result result;
+    AudioFileLoader loader (file);
+    if (auto problem = loader.open(); problem.isNotEmpty())
+    {
+        result.error = problem;
+        return result;
+    }
+    const auto& info = loader.getInfo();
+    auto& audio = result.audio;
+    audio.sampleRate = info.sampleRate;
+    audio.bitsPerSample = info.bitsPerSample;
+    audio.floatingPoint = info.floatingPoint;
+    audio.formatName = info.formatName;
+    const auto length = static_cast<int> (info.length);
+    audio.samples.setSize (info.channels, length);
+    if (! loader.read (audio.samples, 0, length))
+    {
+        result.error = "cannot read the audio of " + file.getFullPathName() + " (file damaged or cut short?)";
+        return result;
+    }
+
+    const auto nonFinite = replaceNonFinite (audio.samples, length);
+    if (nonFinite > 0 && ! sanitiseNonFinite)
+    {
+        result.error = file.getFullPathName() + " contains " + juce::String (nonFinite) + " NaN or infinite samples (--sanitise replaces them with silence)";
+        return result;
+    }
+    audio.replacedSamples = nonFinite;
     result.ok = true;
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
 #include <vector>
 
 namespace orvane::render
@@ -18,12 +19,43 @@ struct LoudnessFigures
     std::vector<float> shortTermLufs;
 };
 
+// Measures a signal handed over block by block, of any length, in constant memory (the
+// short-term series grows by one value per tenth of a second).
 class LoudnessMeter
 {
 public:
     static constexpr double kShortTermStepSeconds = 0.1;
 
-    // Empty error text on success.
+    // Peaks alone skip the loudness and its short-term series.
+    enum class Figures { all, peaksOnly };
+
+    LoudnessMeter (int channels, double sampleRate, Figures figures = Figures::all);
+    ~LoudnessMeter();
+
+    // Empty when the meter can measure this many channels at this rate.
+    const juce::String& getError() const noexcept { return error; }
+
+    void add (const double* const* channels, int numSamples);
+
+    // The figures of everything added; the meter is finished afterwards.
+    LoudnessFigures finish();
+
+    // A whole buffer at once; empty error text on success.
     static LoudnessFigures measure (const juce::AudioBuffer<double>& audio, double sampleRate, juce::String& error);
+
+private:
+    struct State; // libebur128's, kept out of this header
+
+    void flushStep();
+
+    std::unique_ptr<State> state;
+    int channels;
+    Figures figures;
+    int step = 1;
+    int filled = 0;
+    std::vector<double> interleaved;
+    double samplePeak = 0.0;
+    LoudnessFigures result;
+    juce::String error;
 };
 } // namespace orvane::render

@@ -1,5 +1,6 @@
 #include "OfflineRenderer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -29,9 +30,46 @@ const char* OfflineRenderer::compressorName (int compressor)
 OfflineRenderer::Result OfflineRenderer::render (const juce::AudioBuffer<float>& input, double sampleRate,
                                                  const ProcessorSettings& settings, const Progress& progress, int blockSize)
 {
-    Result result;
     const int channels = input.getNumChannels();
     const int length = input.getNumSamples();
+    juce::AudioBuffer<double> output (std::max (1, channels), std::max (0, length));
+    output.clear();
+    int written = 0;
+
+    Stream stream;
+    stream.channels = channels;
+    stream.sampleRate = sampleRate;
+    stream.length = length;
+    stream.read = [&input] (juce::AudioBuffer<double>& block, juce::int64 start, int n) {
+        for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        {
+            const float* source = input.getReadPointer (ch, static_cast<int> (start));
+            double* d = block.getWritePointer (ch);
+            for (int i = 0; i < n; ++i)
+                d[i] = static_cast<double> (source[i]);
+        }
+        return true;
+    };
+    stream.write = [&output, &written] (const double* const* source, int n) {
+        for (int ch = 0; ch < output.getNumChannels(); ++ch)
+            std::copy (source[ch], source[ch] + n, output.getWritePointer (ch, written));
+        written += n;
+        return true;
+    };
+
+    auto result = render (stream, settings, progress, blockSize);
+    if (result.ok)
+        result.output = std::move (output);
+    return result;
+}
+
+OfflineRenderer::Result OfflineRenderer::render (const Stream& stream, const ProcessorSettings& settings, const Progress& progress,
+                                                 int blockSize)
+{
+    Result result;
+    const int channels = stream.channels;
+    const juce::int64 length = stream.length;
+    const double sampleRate = stream.sampleRate;
     blockSize = std::max (1, blockSize);
     if (channels < 1 || channels > 2 || length <= 0)
     {
@@ -67,16 +105,15 @@ OfflineRenderer::Result OfflineRenderer::render (const juce::AudioBuffer<float>&
     result.oversamplingFactor = 1 << processor.getCurrentOversamplingIndex();
     if (auto* gain = processor.getValueTreeState().getRawParameterValue ("output-gain"))
         result.outputGainDb = gain->load();
-    result.output.setSize (channels, length);
-    result.output.clear();
     result.gainReductionIntervalSeconds = blockSize / sampleRate;
 
     const auto& metering = processor.getMetering();
     constexpr int meteringStage[numCompressors] = { Orvane7Processor::subStage, Orvane7Processor::hfStage, Orvane7Processor::mainStage };
 
     // The input, then the silence that brings its last sample out through the latency.
-    const juce::int64 total = static_cast<juce::int64> (length) + latency;
+    const juce::int64 total = length + latency;
     juce::AudioBuffer<double> block (channels, blockSize);
+    std::vector<const double*> aligned (static_cast<size_t> (channels));
     juce::MidiBuffer midi;
     if (progress)
         progress (0.0);
@@ -86,28 +123,29 @@ OfflineRenderer::Result OfflineRenderer::render (const juce::AudioBuffer<float>&
     {
         const int n = static_cast<int> (std::min<juce::int64> (blockSize, total - position));
         juce::AudioBuffer<double> piece (block.getArrayOfWritePointers(), channels, 0, n);
-        for (int ch = 0; ch < channels; ++ch)
+        const int fromInput = static_cast<int> (std::clamp<juce::int64> (length - position, 0, n));
+        if (fromInput > 0 && ! stream.read (piece, position, fromInput))
         {
-            auto* d = piece.getWritePointer (ch);
-            const float* source = input.getReadPointer (ch);
-            for (int i = 0; i < n; ++i)
-            {
-                const auto index = position + i;
-                d[i] = index < length ? static_cast<double> (source[index]) : 0.0;
-            }
+            result.error = "the render was stopped";
+            return result;
         }
+        for (int ch = 0; ch < channels; ++ch)
+            std::fill (piece.getWritePointer (ch) + fromInput, piece.getWritePointer (ch) + n, 0.0);
 
         processor.processBlock (piece, midi);
 
-        for (int ch = 0; ch < channels; ++ch)
+        // The part of the block that lines up with the input, once the latency is removed.
+        const juce::int64 first = std::max<juce::int64> (position - latency, 0);
+        const juce::int64 last = std::min<juce::int64> (position + n - latency, length);
+        if (last > first)
         {
-            const double* d = piece.getReadPointer (ch);
-            double* destination = result.output.getWritePointer (ch);
-            for (int i = 0; i < n; ++i)
+            const auto offset = static_cast<int> (first - (position - latency));
+            for (int ch = 0; ch < channels; ++ch)
+                aligned[static_cast<size_t> (ch)] = piece.getReadPointer (ch, offset);
+            if (! stream.write (aligned.data(), static_cast<int> (last - first)))
             {
-                const auto index = position + i - latency;
-                if (index >= 0 && index < length)
-                    destination[index] = d[i];
+                result.error = "the render was stopped";
+                return result;
             }
         }
 

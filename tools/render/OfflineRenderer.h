@@ -11,6 +11,8 @@ namespace orvane::render
 // applied before activation, prepareToPlay (which runs the plug-in's own pre-roll),
 // non-realtime mode, then the audio in fixed blocks followed by enough silence to
 // flush the reported latency. The output is aligned with the input and has its length.
+// The audio streams: it is pulled from a source and handed to a sink block by block, so
+// a render needs the same memory for a minute as for hours.
 class OfflineRenderer
 {
 public:
@@ -24,7 +26,7 @@ public:
     {
         bool ok = false;
         juce::String error;
-        juce::AudioBuffer<double> output;
+        juce::AudioBuffer<double> output; // only from the whole-buffer render
         int latencySamples = 0;
         int oversamplingFactor = 0;
         float outputGainDb = 0.0f;
@@ -44,6 +46,21 @@ public:
     // fraction done (0..1) after every block.
     using Progress = std::function<void (double fraction)>;
 
+    struct Stream
+    {
+        int channels = 0;
+        double sampleRate = 0.0;
+        juce::int64 length = 0;
+        // Fills the first numSamples of `block` with the input from `start`; false stops the render.
+        std::function<bool (juce::AudioBuffer<double>& block, juce::int64 start, int numSamples)> read;
+        // Takes the next numSamples of output, aligned with the input; false stops the render.
+        std::function<bool (const double* const* channels, int numSamples)> write;
+    };
+
+    static Result render (const Stream& stream, const ProcessorSettings& settings, const Progress& progress = {},
+                          int blockSize = kDefaultBlockSize);
+
+    // A whole buffer in memory, the output in Result::output.
     static Result render (const juce::AudioBuffer<float>& input, double sampleRate, const ProcessorSettings& settings,
                           const Progress& progress = {}, int blockSize = kDefaultBlockSize);
 };

@@ -1,5 +1,6 @@
 #include "PanelValueParser.h"
 
+#include "gui/CompressorTimes.h"
 #include "gui/KnobTable.h"
 #include "gui/ValueText.h"
 
@@ -52,6 +53,26 @@ juce::String formatPanelValue (const juce::RangedAudioParameter& parameter, floa
     if (const auto* knob = knobFor (parameter))
         return gui::formatKnobValue (*knob, plainValue);
     return juce::String (plainValue);
+}
+
+juce::String formatActingValue (const juce::AudioProcessorValueTreeState& state, const juce::RangedAudioParameter& parameter,
+                                bool* limited)
+{
+    const float value = parameter.convertFrom0to1 (parameter.getValue());
+    auto text = formatPanelValue (parameter, value);
+    if (limited != nullptr)
+        *limited = false;
+    if (const auto acting = gui::actingCompressorTime (state, parameter.getParameterID(), value))
+    {
+        const auto actingText = formatPanelValue (parameter, static_cast<float> (*acting));
+        if (actingText != text)
+        {
+            text << " " << juce::String::fromUTF8 ("\xe2\x86\x92") << " " << actingText;
+            if (limited != nullptr)
+                *limited = true;
+        }
+    }
+    return text;
 }
 
 PanelValue parsePanelValue (const juce::RangedAudioParameter& parameter, const juce::String& text)

@@ -23,4 +23,10 @@ juce::String panelUnit (const juce::RangedAudioParameter& parameter);
 
 // The plain value as the panel would show it, with its unit.
 juce::String formatPanelValue (const juce::RangedAudioParameter& parameter, float plainValue);
+
+// The parameter's current value as the panel's read-out shows it: a compressor time
+// that the selected circuit limits reads "250 ms → 30 ms", the setting and the time the
+// compressor acts with. `limited`, when given, says whether it is limited.
+juce::String formatActingValue (const juce::AudioProcessorValueTreeState& state, const juce::RangedAudioParameter& parameter,
+                                bool* limited = nullptr);
 } // namespace orvane::render

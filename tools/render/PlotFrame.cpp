@@ -15,16 +15,22 @@ namespace
     constexpr float kBottomMargin = 52.0f;
 } // namespace
 
-PlotFrame::PlotFrame (juce::Graphics& graphics, juce::Rectangle<int> bounds, const juce::String& title) : g (graphics)
+juce::Rectangle<float> PlotFrame::plotAreaFor (juce::Rectangle<int> bounds)
 {
     auto b = bounds.toFloat();
-    g.setColour (kText);
-    g.setFont (juce::Font (20.0f, juce::Font::bold));
-    g.drawText (title, b.removeFromTop (kTitleHeight).withTrimmedLeft (kLeftMargin), juce::Justification::centredLeft);
+    b.removeFromTop (kTitleHeight);
     b.removeFromLeft (kLeftMargin);
     b.removeFromRight (kRightMargin);
     b.removeFromBottom (kBottomMargin);
-    area = b;
+    return b;
+}
+
+PlotFrame::PlotFrame (juce::Graphics& graphics, juce::Rectangle<int> bounds, const juce::String& title)
+    : g (graphics), area (plotAreaFor (bounds))
+{
+    g.setColour (kText);
+    g.setFont (juce::Font (20.0f, juce::Font::bold));
+    g.drawText (title, bounds.toFloat().removeFromTop (kTitleHeight).withTrimmedLeft (kLeftMargin), juce::Justification::centredLeft);
 }
 
 void PlotFrame::setX (double low, double high, bool logarithmic, const juce::String& label)

@@ -31,6 +31,8 @@ public:
     void drawLegend (const std::vector<std::pair<juce::String, juce::Colour>>& entries);
 
     juce::Rectangle<float> plotArea() const { return area; }
+    // The plot area a frame with these bounds has, known before anything is drawn.
+    static juce::Rectangle<float> plotAreaFor (juce::Rectangle<int> bounds);
     float xToPixel (double x) const;
     float yToPixel (double y) const;
 

@@ -22,6 +22,8 @@ namespace
 
     juce::String fileProblem (const juce::File& file, const juce::String& what)
     {
+        if (file.isDirectory())
+            return file.getFullPathName() + " is a folder, not a " + what;
         if (! file.existsAsFile())
             return what + " not found: " + file.getFullPathName();
         if (file.getSize() > kMaximumSettingsFileBytes)
@@ -105,7 +107,7 @@ juce::String ProcessorSettings::applySource (Orvane7Processor& processor) const
     return {};
 }
 
-juce::String ProcessorSettings::applyTo (Orvane7Processor& processor) const
+juce::String ProcessorSettings::applyTo (Orvane7Processor& processor, Applied* applied) const
 {
     applySeed (processor, kDefaultSeed);
     if (auto problem = applySource (processor); problem.isNotEmpty())
@@ -113,6 +115,43 @@ juce::String ProcessorSettings::applyTo (Orvane7Processor& processor) const
     if (explicitSeed.has_value())
         applySeed (processor, *explicitSeed);
 
+    std::vector<float> loaded;
+    for (auto* p : processor.getParameters())
+        loaded.push_back (p->getValue());
+
+    if (auto problem = applyChanges (processor); problem.isNotEmpty())
+        return problem;
+    if (applied != nullptr)
+        describeApplied (processor, loaded, *applied);
+    return {};
+}
+
+void ProcessorSettings::describeApplied (Orvane7Processor& processor, const std::vector<float>& loaded, Applied& applied)
+{
+    const auto& state = processor.getValueTreeState();
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        if (parameter == nullptr)
+            continue;
+        bool limited = false;
+        const auto now = formatActingValue (state, *parameter, &limited);
+        const auto id = parameter->getParameterID();
+        if (parameter->getValue() != loaded[static_cast<size_t> (i)])
+            applied.changes.add (id + " " + now + " (was " + formatPanelValue (*parameter, parameter->convertFrom0to1 (loaded[static_cast<size_t> (i)])) + ")");
+        else if (limited)
+            applied.limitedTimes.add (id + " " + now);
+    }
+
+    applied.state.reset();
+    processor.getStateInformation (applied.state);
+    const auto tree = pluginstate::readBlock (applied.state.getData(), static_cast<int> (applied.state.getSize()));
+    applied.seed = tree.getProperty (pluginstate::kSeedAttribute).toString();
+}
+
+juce::String ProcessorSettings::applyChanges (Orvane7Processor& processor) const
+{
     auto& state = processor.getValueTreeState();
     for (const auto& [id, text] : overrides)
     {
@@ -167,17 +206,20 @@ juce::String ProcessorSettings::listPrograms()
     return text;
 }
 
-juce::String ProcessorSettings::listParameters()
+juce::String ProcessorSettings::listParameters() const
 {
     Orvane7Processor processor;
-    struct Row { juce::String id, name, range, def, unit; };
-    std::vector<Row> rows { { "id", "name", "range", "default", "unit" } };
+    if (auto problem = applyTo (processor); problem.isNotEmpty())
+        return problem + "\n";
+    struct Row { juce::String id, name, range, def, value, unit; };
+    std::vector<Row> rows { { "id", "name", "range", "default", "value", "unit" } };
     for (auto* p : processor.getParameters())
         if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
         {
             const auto& range = parameter->getNormalisableRange();
             const float def = parameter->convertFrom0to1 (parameter->getDefaultValue());
-            Row row { parameter->getParameterID(), parameter->getName (64), {}, formatPanelValue (*parameter, def), panelUnit (*parameter) };
+            Row row { parameter->getParameterID(), parameter->getName (64), {}, formatPanelValue (*parameter, def),
+                      formatActingValue (processor.getValueTreeState(), *parameter), panelUnit (*parameter) };
             if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
                 row.range = choice->choices.joinIntoString ("|");
             else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
@@ -187,19 +229,21 @@ juce::String ProcessorSettings::listParameters()
             rows.push_back (row);
         }
 
-    size_t widths[4] {};
+    int widths[5] {};
     for (const auto& row : rows)
     {
-        widths[0] = std::max (widths[0], static_cast<size_t> (row.id.length()));
-        widths[1] = std::max (widths[1], static_cast<size_t> (row.name.length()));
-        widths[2] = std::max (widths[2], static_cast<size_t> (row.range.length()));
-        widths[3] = std::max (widths[3], static_cast<size_t> (row.def.length()));
+        int column = 0;
+        for (const auto* cell : { &row.id, &row.name, &row.range, &row.def, &row.value })
+            widths[column] = std::max (widths[column], cell->length()), ++column;
     }
     juce::String text;
     for (const auto& row : rows)
-        text << row.id.paddedRight (' ', static_cast<int> (widths[0]) + 2) << row.name.paddedRight (' ', static_cast<int> (widths[1]) + 2)
-             << row.range.paddedRight (' ', static_cast<int> (widths[2]) + 2) << row.def.paddedRight (' ', static_cast<int> (widths[3]) + 2)
-             << row.unit << "\n";
+    {
+        int column = 0;
+        for (const auto* cell : { &row.id, &row.name, &row.range, &row.def, &row.value })
+            text << cell->paddedRight (' ', widths[column++] + 2);
+        text << row.unit << "\n";
+    }
     return text;
 }
 } // namespace orvane::render

@@ -35,8 +35,22 @@ public:
     Source getSource() const noexcept { return source; }
     std::optional<double> getOutputGainDb() const { return outputGainDb; }
 
+    // What a render was made with, beyond describe(), so that a report can reproduce it.
+    struct Applied
+    {
+        // Every parameter that differs from what the program, preset, state or defaults
+        // gave, as "compressor-ratio 12.0:1 (was 4.0:1)".
+        juce::StringArray changes;
+        // Compressor times the selected circuit limits, as the panel shows them
+        // ("compressor-attack 250 ms → 30 ms"), among those not changed.
+        juce::StringArray limitedTimes;
+        juce::String seed;        // the unit's seed, hexadecimal as saved
+        juce::MemoryBlock state;  // the plug-in's state with every setting, as a host would save it
+    };
+
     // An empty text when everything applied; otherwise the first problem, in words.
-    juce::String applyTo (Orvane7Processor& processor) const;
+    // `applied`, when given, receives what was applied.
+    juce::String applyTo (Orvane7Processor& processor, Applied* applied = nullptr) const;
 
     // "program 6 \"Punchy Master\"", "preset file …", "state file …" or "default settings".
     juce::String describe() const;
@@ -44,13 +58,16 @@ public:
     // The factory programs as "  1  Init" lines, and the parameters as a table of id,
     // name, range, default and unit.
     static juce::String listPrograms();
-    static juce::String listParameters();
+    // With "value" as these settings give it, compressor times as the panel shows them.
+    juce::String listParameters() const;
 
     // Index into the program list for a 1-based number or a name (case-insensitive), or -1.
     static int findProgram (const juce::String& nameOrNumber);
 
 private:
     juce::String applySource (Orvane7Processor& processor) const;
+    juce::String applyChanges (Orvane7Processor& processor) const;
+    static void describeApplied (Orvane7Processor& processor, const std::vector<float>& loaded, Applied& applied);
     static void applySeed (Orvane7Processor& processor, std::uint64_t seed);
 
     Source source = Source::defaults;

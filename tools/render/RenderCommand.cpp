@@ -1,13 +1,9 @@
 #include "RenderCommand.h"
 
-#include "AudioFileLoader.h"
-#include "AudioFileSaver.h"
-#include "LoudnessMeter.h"
-#include "OfflineRenderer.h"
-#include "ProcessorSettings.h"
-#include "ProgressDisplay.h"
-#include "RenderReport.h"
-#include "ReportPicture.h"
+#include "InterruptFlag.h"
+#include "OutputPlanner.h"
+#include "RenderJob.h"
+#include "RenderOptions.h"
 
 #include <cmath>
 #include <optional>
@@ -17,29 +13,8 @@ namespace orvane::render
 namespace
 {
     constexpr const char* kProgramName = "orvane7-render";
-    // A loudness target is met when the output lands this close; the gain moves in 0.1 dB steps.
-    constexpr double kTargetTolerance = 0.1;
-    constexpr double kTargetAim = 0.05;
-    constexpr int kMaximumTargetPasses = 5;
 
-    struct Options
-    {
-        juce::StringArray inputs;
-        juce::String output;
-        std::optional<AudioFileSaver::Format> format;
-        int bits = 24;
-        ProcessorSettings settings;
-        int sources = 0;
-        std::optional<double> targetLufs, ceilingDbtp;
-        juce::String jsonFile, pngFile;
-        bool overwrite = false, sanitise = false, quiet = false;
-        bool listPrograms = false, listParameters = false, help = false;
-    };
-
-    struct Job
-    {
-        juce::File input, output, picture;
-    };
+    using Options = RenderOptions;
 
     class UsageError
     {
@@ -50,7 +25,7 @@ namespace
 
     juce::File resolve (const juce::String& path)
     {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        return OutputPlanner::resolve (path);
     }
 
     double parseNumber (const juce::String& option, const juce::String& text)
@@ -163,6 +138,8 @@ namespace
                 options.jsonFile = next();
             else if (argument == "--png")
                 options.pngFile = next();
+            else if (argument == "--save-state")
+                options.saveStateFile = next();
             else if (argument == "--overwrite")
                 options.overwrite = true;
             else if (argument == "--sanitise" || argument == "--sanitize")
@@ -185,142 +162,6 @@ namespace
         return options;
     }
 
-    AudioFileSaver::Format formatOfInputName (const juce::File& input)
-    {
-        AudioFileSaver::Format format = AudioFileSaver::Format::wav;
-        AudioFileSaver::formatFromName (input.getFileExtension(), format);
-        return format;
-    }
-
-    // Where each input goes, checked before anything is rendered.
-    std::vector<Job> planJobs (const Options& options, AudioFileSaver::Format& format, juce::String& error)
-    {
-        std::vector<Job> jobs;
-        const bool several = options.inputs.size() > 1;
-        juce::File outputFolder;
-        juce::File outputFile;
-        if (options.output.isNotEmpty())
-        {
-            const auto target = resolve (options.output);
-            if (target.isDirectory() || several || options.output.endsWithChar ('/'))
-                outputFolder = target;
-            else
-                outputFile = target;
-        }
-
-        if (outputFolder != juce::File() && ! outputFolder.isDirectory())
-        {
-            if (outputFolder.existsAsFile())
-            {
-                error = "the output " + outputFolder.getFullPathName() + " is a file; several inputs need an output folder";
-                return {};
-            }
-            if (! outputFolder.createDirectory())
-            {
-                error = "cannot create the output folder " + outputFolder.getFullPathName();
-                return {};
-            }
-        }
-
-        AudioFileSaver::Format fileFormat;
-        const bool fileNamesFormat = outputFile != juce::File() && AudioFileSaver::formatFromName (outputFile.getFileExtension(), fileFormat);
-        if (options.format.has_value())
-        {
-            format = *options.format;
-            if (fileNamesFormat && fileFormat != format)
-            {
-                error = "the output name " + outputFile.getFileName() + " does not match --format " + AudioFileSaver::nameOf (format);
-                return {};
-            }
-        }
-        else if (fileNamesFormat)
-            format = fileFormat;
-        else
-            format = formatOfInputName (resolve (options.inputs[0]));
-
-        if (auto problem = AudioFileSaver::checkBitDepth (format, options.bits); problem.isNotEmpty())
-        {
-            error = problem;
-            return {};
-        }
-
-        juce::StringArray seen;
-        for (const auto& name : options.inputs)
-        {
-            Job job;
-            job.input = resolve (name);
-            const auto outputName = job.input.getFileNameWithoutExtension() + AudioFileSaver::extensionFor (format);
-            if (outputFile != juce::File())
-                job.output = outputFile;
-            else if (outputFolder != juce::File())
-                job.output = outputFolder.getChildFile (outputName);
-            else
-                job.output = job.input.getSiblingFile (job.input.getFileNameWithoutExtension() + "-orvane7" + AudioFileSaver::extensionFor (format));
-
-            if (options.pngFile.isNotEmpty())
-            {
-                const auto png = resolve (options.pngFile);
-                job.picture = several ? png.getSiblingFile (png.getFileNameWithoutExtension() + "-" + job.input.getFileNameWithoutExtension() + ".png")
-                                      : png;
-            }
-
-            if (job.output == job.input)
-            {
-                error = "the output would replace the input " + job.input.getFullPathName();
-                return {};
-            }
-            if (seen.contains (job.output.getFullPathName()))
-            {
-                error = "two inputs would be written to the same output " + job.output.getFullPathName();
-                return {};
-            }
-            seen.add (job.output.getFullPathName());
-            for (const auto& file : { job.output, job.picture })
-            {
-                if (file == juce::File())
-                    continue;
-                if (file.exists() && ! options.overwrite)
-                {
-                    error = "the output " + file.getFullPathName() + " exists (--overwrite replaces it)";
-                    return {};
-                }
-                const auto folder = file.getParentDirectory();
-                if (! folder.isDirectory())
-                {
-                    error = "the output folder " + folder.getFullPathName() + " does not exist";
-                    return {};
-                }
-                if (! folder.hasWriteAccess())
-                {
-                    error = "the output folder " + folder.getFullPathName() + " cannot be written";
-                    return {};
-                }
-            }
-            jobs.push_back (job);
-        }
-
-        if (options.jsonFile.isNotEmpty())
-        {
-            const auto json = resolve (options.jsonFile);
-            if (json.exists() && ! options.overwrite)
-            {
-                error = "the report " + json.getFullPathName() + " exists (--overwrite replaces it)";
-                return {};
-            }
-            if (! json.getParentDirectory().isDirectory() || ! json.getParentDirectory().hasWriteAccess())
-            {
-                error = "the report's folder " + json.getParentDirectory().getFullPathName() + " cannot be written";
-                return {};
-            }
-        }
-        return jobs;
-    }
-
-    juce::String describeFormat (const juce::String& name, int bits, bool floatingPoint)
-    {
-        return name + " " + juce::String (bits) + "-bit" + (floatingPoint ? " float" : "");
-    }
-
     juce::String writeText (const juce::File& target, const juce::String& text)
     {
         juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
@@ -329,161 +170,20 @@ namespace
         return {};
     }
 
-    class Session
+    void printError (std::FILE* err, const juce::String& message)
     {
-    public:
-        Session (const Options& o, std::FILE* outStream, std::FILE* errStream) : options (o), out (outStream), err (errStream) {}
+        std::fprintf (err, "%s: error: %s\n", kProgramName, message.toRawUTF8());
+        std::fflush (err);
+    }
 
-        void fail (const juce::String& message) const
-        {
-            std::fprintf (err, "%s: error: %s\n", kProgramName, message.toRawUTF8());
-            std::fflush (err);
-        }
-
-        OfflineRenderer::Result renderPass (const AudioFileLoader::Audio& audio, const ProcessorSettings& settings, const juce::String& label) const
-        {
-            const double seconds = audio.samples.getNumSamples() / audio.sampleRate;
-            ProgressDisplay progress (err, ProgressDisplay::styleFor (err, options.quiet), label, seconds);
-            auto result = OfflineRenderer::render (audio.samples, audio.sampleRate, settings, [&progress] (double f) { progress.update (f); });
-            progress.finish();
-            return result;
-        }
-
-        // Renders one input into its output; false (with the reason printed) when it failed.
-        bool renderJob (const Job& job, AudioFileSaver::Format format, double startGainDb, juce::Array<juce::var>& reports) const
-        {
-            const auto loaded = AudioFileLoader::load (job.input, options.sanitise);
-            if (! loaded.ok)
-            {
-                fail (loaded.error);
-                return false;
-            }
-            const auto& audio = loaded.audio;
-            const double seconds = audio.samples.getNumSamples() / audio.sampleRate;
-
-            juce::String error;
-            juce::AudioBuffer<double> inputCopy (audio.samples.getNumChannels(), audio.samples.getNumSamples());
-            for (int ch = 0; ch < inputCopy.getNumChannels(); ++ch)
-                for (int i = 0; i < inputCopy.getNumSamples(); ++i)
-                    inputCopy.setSample (ch, i, audio.samples.getSample (ch, i));
-            const auto inputLoudness = LoudnessMeter::measure (inputCopy, audio.sampleRate, error);
-            if (error.isNotEmpty())
-            {
-                fail (error);
-                return false;
-            }
-
-            auto settings = options.settings;
-            const auto label = job.input.getFileName();
-            auto result = renderPass (audio, settings, label);
-            if (! result.ok)
-            {
-                fail (result.error);
-                return false;
-            }
-            auto outputLoudness = LoudnessMeter::measure (result.output, audio.sampleRate, error);
-
-            double gain = startGainDb;
-            if (options.targetLufs.has_value())
-            {
-                const double target = *options.targetLufs;
-                if (! std::isfinite (outputLoudness.integratedLufs))
-                {
-                    fail (job.input.getFileName() + " renders to silence; there is no loudness to bring to " + juce::String (target, 1) + " LUFS");
-                    return false;
-                }
-                for (int pass = 2; pass <= kMaximumTargetPasses && std::abs (outputLoudness.integratedLufs - target) > kTargetAim; ++pass)
-                {
-                    const double wanted = std::round ((gain + target - outputLoudness.integratedLufs) * 10.0) / 10.0;
-                    if (wanted < -12.0 || wanted > 12.0)
-                    {
-                        fail ("reaching " + juce::String (target, 1) + " LUFS needs about " + juce::String (wanted, 1)
-                              + " dB of output gain; output-gain goes from -12 to +12 dB");
-                        return false;
-                    }
-                    if (std::abs (wanted - gain) < 0.05)
-                        break;
-                    gain = wanted;
-                    settings.setOutputGainDb (gain);
-                    result = renderPass (audio, settings, label + " (pass " + juce::String (pass) + ")");
-                    if (! result.ok)
-                    {
-                        fail (result.error);
-                        return false;
-                    }
-                    outputLoudness = LoudnessMeter::measure (result.output, audio.sampleRate, error);
-                }
-                if (std::abs (outputLoudness.integratedLufs - target) > kTargetTolerance)
-                {
-                    fail ("could not bring " + job.input.getFileName() + " to " + juce::String (target, 1) + " LUFS (reached "
-                          + juce::String (outputLoudness.integratedLufs, 2) + " LUFS with " + juce::String (gain, 1) + " dB output gain)");
-                    return false;
-                }
-            }
-
-            if (options.ceilingDbtp.has_value() && outputLoudness.truePeakDbtp > *options.ceilingDbtp)
-            {
-                fail ("the output of " + job.input.getFileName() + " would peak at " + juce::String (outputLoudness.truePeakDbtp, 2)
-                      + " dBTP, above the ceiling of " + juce::String (*options.ceilingDbtp, 1) + " dBTP"
-                      + (options.targetLufs.has_value() ? " at " + juce::String (*options.targetLufs, 1) + " LUFS; nothing was written" : juce::String ("; nothing was written")));
-                return false;
-            }
-
-            juce::int64 clipped = 0;
-            if (auto problem = AudioFileSaver::save (job.output, result.output, audio.sampleRate, format, options.bits, &clipped);
-                problem.isNotEmpty())
-            {
-                fail (problem);
-                return false;
-            }
-
-            RenderReport report;
-            report.inputFile = job.input.getFullPathName();
-            report.outputFile = job.output.getFullPathName();
-            report.sampleRate = audio.sampleRate;
-            report.channels = audio.samples.getNumChannels();
-            report.seconds = seconds;
-            report.inputFormat = describeFormat (audio.formatName, audio.bitsPerSample, audio.floatingPoint);
-            report.outputFormat = describeFormat (AudioFileSaver::nameOf (format), options.bits, options.bits == 32)
-                                  + (options.bits < 32 ? ", TPDF dither" : "");
-            report.settings = options.settings.describe();
-            report.oversamplingFactor = result.oversamplingFactor;
-            report.latencySamples = result.latencySamples;
-            report.outputGainDb = result.outputGainDb;
-            report.targeted = options.targetLufs.has_value();
-            report.targetLufs = options.targetLufs.value_or (0.0);
-            report.replacedSamples = audio.replacedSamples;
-            report.clippedSamples = clipped;
-            report.input = inputLoudness;
-            report.output = outputLoudness;
-            for (int c = 0; c < OfflineRenderer::numCompressors; ++c)
-                report.gainReduction[c] = RenderReport::summarise (result.gainReduction[c]);
-            report.renderSeconds = result.renderSeconds;
-            report.processingSeconds = result.processingSeconds;
-            report.processingCpuSeconds = result.processingCpuSeconds;
-
-            if (job.picture != juce::File())
-                if (auto problem = ReportPicture::save (ReportPicture::draw (report, audio.samples, result.output, result), job.picture);
-                    problem.isNotEmpty())
-                {
-                    fail (problem);
-                    return false;
-                }
-
-            if (! options.quiet || options.jsonFile.isEmpty())
-            {
-                std::fprintf (out, "%s\n", report.toTable().toRawUTF8());
-                std::fflush (out);
-            }
-            reports.add (report.toJson());
-            return true;
-        }
-
-    private:
-        const Options& options;
-        std::FILE* out;
-        std::FILE* err;
-    };
+    // A failed input in the JSON report: what it was and why it failed.
+    juce::var failureJson (const juce::File& input, const juce::String& message)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("input", input.getFullPathName());
+        object->setProperty ("error", message);
+        return object;
+    }
 } // namespace
 
 juce::String RenderCommand::usage()
@@ -496,7 +196,8 @@ Inputs and outputs
   INPUT...                WAV, AIFF or FLAC files, mono or stereo, at any sample rate
   -o, --output PATH       output file (one input) or folder (several inputs; created if
                           missing). Default: beside the input, named NAME-orvane7.EXT
-  --format wav|aiff|flac  output format (default: the output name's extension, else the input's)
+  --format wav|aiff|flac  output format (default: the output name's extension, else each
+                          input's own); an output name with another extension needs --format
   --bits 16|24|32         output word length; 16 and 24 bit are TPDF-dithered, 32 is float
                           (WAV only). Default: 24
   --overwrite             replace outputs that exist
@@ -510,21 +211,28 @@ Settings (applied in this order)
                           "4:1", "250ms", "Nevy", "off" (repeatable; --list-parameters)
   --oversampling 2x|4x|8x|16x   default: the settings' own choice
   --seed HEX              the unit's component tolerances (default: a fixed unit)
+  --save-state FILE       write the settings used (after --set and --target-lufs) as a
+                          state file the plug-in loads (several inputs: FILE-NAME.EXT each)
 
 Loudness
   --target-lufs L         set output-gain so the output's integrated loudness is L (within 0.1 LU)
   --ceiling-dbtp C        refuse (and write nothing) when the output's true peak exceeds C
 
 Reports
-  --json FILE             the reports as JSON
+  --json FILE             the reports as JSON, with the inputs that failed and why
   --png FILE              pictures: waveforms, short-term loudness, gain reduction, spectra
                           (several inputs: FILE-NAME.png per input)
   -q, --quiet             no progress display (and no table when --json is given)
   --list-programs         the factory programs
-  --list-parameters       every parameter with its range, default and unit
+  --list-parameters       every parameter with its range, default, value under the
+                          settings given (times as the panel shows them) and unit
   -h, --help              this text
 
-Exit status: 0 when every input was rendered, 1 when one failed, 2 for a wrong command line.
+Every output path is checked before rendering. Outputs are written under temporary
+names and appear only when complete; Ctrl-C stops at once and leaves nothing behind.
+
+Exit status: 0 when every input was rendered, 1 when one failed, 2 for a wrong command
+line, 130 when interrupted.
 )");
 }
 
@@ -548,10 +256,17 @@ int RenderCommand::run (const juce::StringArray& arguments, std::FILE* out, std:
     }
     if (options.listPrograms || options.listParameters)
     {
+        // The parameters are listed under the settings given, so those must apply.
+        Orvane7Processor probe;
+        if (auto problem = options.settings.applyTo (probe); problem.isNotEmpty())
+        {
+            printError (err, problem);
+            return kUsageError;
+        }
         if (options.listPrograms)
             std::fprintf (out, "%s", ProcessorSettings::listPrograms().toRawUTF8());
         if (options.listParameters)
-            std::fprintf (out, "%s", ProcessorSettings::listParameters().toRawUTF8());
+            std::fprintf (out, "%s", options.settings.listParameters().toRawUTF8());
         return kSuccess;
     }
     if (options.inputs.isEmpty())
@@ -560,48 +275,62 @@ int RenderCommand::run (const juce::StringArray& arguments, std::FILE* out, std:
         return kUsageError;
     }
 
-    Session session (options, out, err);
-
     // Settings are checked once, before any file is touched.
     double startGainDb = 0.0;
     {
         Orvane7Processor probe;
         if (auto problem = options.settings.applyTo (probe); problem.isNotEmpty())
         {
-            session.fail (problem);
+            printError (err, problem);
             return kUsageError;
         }
         if (auto* gain = probe.getValueTreeState().getRawParameterValue ("output-gain"))
             startGainDb = gain->load();
     }
 
-    AudioFileSaver::Format format = AudioFileSaver::Format::wav;
     juce::String error;
-    const auto jobs = planJobs (options, format, error);
+    const auto plans = OutputPlanner::plan (options, error);
     if (error.isNotEmpty())
     {
-        session.fail (error);
+        printError (err, error);
         return kRenderFailed;
     }
 
-    juce::Array<juce::var> reports;
+    juce::Array<juce::var> reports, failed;
     int failures = 0;
-    for (const auto& job : jobs)
-        if (! session.renderJob (job, format, startGainDb, reports))
-            ++failures;
+    for (const auto& plan : plans)
+    {
+        RenderJob job (options, plan, startGainDb, err);
+        if (job.run())
+        {
+            if (! options.quiet || options.jsonFile.isEmpty())
+            {
+                std::fprintf (out, "%s\n", job.getReport().toTable().toRawUTF8());
+                std::fflush (out);
+            }
+            reports.add (job.getReport().toJson());
+            continue;
+        }
+        printError (err, job.getError());
+        if (job.wasInterrupted())
+            return InterruptFlag::kInterruptedStatus;
+        failed.add (failureJson (plan.input, job.getError()));
+        ++failures;
+    }
 
-    if (options.jsonFile.isNotEmpty() && ! reports.isEmpty())
+    if (options.jsonFile.isNotEmpty())
     {
         auto* root = new juce::DynamicObject();
         root->setProperty ("renders", reports);
+        root->setProperty ("failed", failed);
         if (auto problem = writeText (resolve (options.jsonFile), juce::JSON::toString (juce::var (root)) + "\n"); problem.isNotEmpty())
         {
-            session.fail (problem);
+            printError (err, problem);
             return kRenderFailed;
         }
     }
-    if (failures > 0 && jobs.size() > 1)
-        session.fail (juce::String (failures) + " of " + juce::String (static_cast<int> (jobs.size())) + " inputs failed");
+    if (failures > 0 && plans.size() > 1)
+        printError (err, juce::String (failures) + " of " + juce::String (static_cast<int> (plans.size())) + " inputs failed");
     return failures == 0 ? kSuccess : kRenderFailed;
 }
 } // namespace orvane::render

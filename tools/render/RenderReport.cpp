@@ -64,11 +64,16 @@ juce::String RenderReport::toTable() const
          << " samples removed, output gain " << figure (outputGainDb) << " dB";
     if (targeted)
         text << " (chosen for " << figure (targetLufs) << " LUFS)";
-    text << "\n";
+    text << ", unit seed " << seed << "\n";
+    for (const auto& change : changes)
+        text << "  changed: " << change << "\n";
+    for (const auto& limited : limitedTimes)
+        text << "  limited by its circuit: " << limited << "\n";
     if (replacedSamples > 0)
         text << "  " << replacedSamples << " NaN or infinite input samples were replaced with silence\n";
     if (clippedSamples > 0)
-        text << "  warning: " << clippedSamples << " output samples lay beyond full scale and were clipped in the file\n";
+        text << "  warning: " << clippedSamples << " output samples lay beyond full scale and were clipped in the file; without clipping the output would have peaked at "
+             << figure (unclippedTruePeakDbtp, 2) << " dBTP (" << figure (unclippedSamplePeakDbfs, 2) << " dBFS sample peak)\n";
     text << "\n";
     text << row ("", "input", "output");
     text << row ("integrated (LUFS)", figure (input.integratedLufs), figure (output.integratedLufs));
@@ -96,12 +101,24 @@ juce::var RenderReport::toJson() const
     root->setProperty ("inputFormat", inputFormat);
     root->setProperty ("outputFormat", outputFormat);
     root->setProperty ("settings", settings);
+    root->setProperty ("changes", changes);
+    root->setProperty ("limitedTimes", limitedTimes);
+    root->setProperty ("seed", seed);
     root->setProperty ("oversampling", oversamplingFactor);
     root->setProperty ("latencySamples", latencySamples);
     root->setProperty ("outputGainDb", jsonFigure (outputGainDb));
     root->setProperty ("targetLufs", targeted ? jsonFigure (targetLufs) : juce::var());
     root->setProperty ("replacedSamples", static_cast<juce::int64> (replacedSamples));
     root->setProperty ("clippedSamples", static_cast<juce::int64> (clippedSamples));
+    if (clippedSamples > 0)
+    {
+        auto* unclipped = new juce::DynamicObject();
+        unclipped->setProperty ("truePeakDbtp", jsonFigure (unclippedTruePeakDbtp));
+        unclipped->setProperty ("samplePeakDbfs", jsonFigure (unclippedSamplePeakDbfs));
+        root->setProperty ("unclippedPeak", unclipped);
+    }
+    else
+        root->setProperty ("unclippedPeak", juce::var());
 
     auto* loudness = new juce::DynamicObject();
     loudness->setProperty ("input", loudnessJson (input));

@@ -22,6 +22,9 @@ struct RenderReport
     juce::String inputFormat;  // "WAV 24-bit"
     juce::String outputFormat; // "FLAC 16-bit, TPDF dither"
     juce::String settings;     // "program 6 \"Punchy Master\""
+    juce::StringArray changes; // every setting that differs from the program, preset or state
+    juce::StringArray limitedTimes; // compressor times the selected circuit limits, as the panel shows them
+    juce::String seed;         // the unit's seed
     int oversamplingFactor = 0;
     int latencySamples = 0;
     double outputGainDb = 0.0;
@@ -29,7 +32,10 @@ struct RenderReport
     double targetLufs = 0.0;
     juce::int64 replacedSamples = 0;
     juce::int64 clippedSamples = 0; // beyond full scale in a 16 or 24-bit output
+    // Input as read; output as the file holds it (after dither and clipping). When
+    // samples were clipped, the peaks the output would have had without clipping.
     LoudnessFigures input, output;
+    double unclippedTruePeakDbtp = 0.0, unclippedSamplePeakDbfs = 0.0;
     GainReduction gainReduction[OfflineRenderer::numCompressors];
     double renderSeconds = 0.0, processingSeconds = 0.0, processingCpuSeconds = 0.0;
 

@@ -52,28 +52,6 @@ namespace
         return hz >= 1000.0 ? number (hz / 1000.0) + "k" : number (hz);
     }
 
-    template <typename T>
-    std::vector<std::pair<float, float>> envelope (const juce::AudioBuffer<T>& audio, int columns)
-    {
-        std::vector<std::pair<float, float>> result (static_cast<size_t> (columns), { 0.0f, 0.0f });
-        const int total = audio.getNumSamples();
-        for (int c = 0; c < columns; ++c)
-        {
-            const int from = static_cast<int> (static_cast<juce::int64> (total) * c / columns);
-            const int to = std::max (from + 1, static_cast<int> (static_cast<juce::int64> (total) * (c + 1) / columns));
-            float low = 0.0f, high = 0.0f;
-            for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-                for (int i = from; i < std::min (to, total); ++i)
-                {
-                    const auto v = static_cast<float> (audio.getSample (ch, i));
-                    low = std::min (low, v);
-                    high = std::max (high, v);
-                }
-            result[static_cast<size_t> (c)] = { low, high };
-        }
-        return result;
-    }
-
     void timeAxis (PlotFrame& frame, double seconds)
     {
         frame.setX (0.0, seconds, false, "time (s)");
@@ -81,15 +59,47 @@ namespace
 
     std::vector<double> timeTicks (double seconds) { return ticks (0.0, seconds, niceStep (seconds, 12)); }
 
-    template <typename T>
-    void drawWaveform (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title, const juce::AudioBuffer<T>& audio,
-                       double seconds, juce::Colour colour)
+    void drawWaveform (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title,
+                       const std::vector<std::pair<float, float>>& envelope, double seconds, juce::Colour colour)
     {
         PlotFrame frame (g, bounds, title);
         timeAxis (frame, seconds);
         frame.setY (-1.0, 1.0, "amplitude (FS)");
         frame.drawAxes (timeTicks (seconds), { -1.0, -0.5, 0.0, 0.5, 1.0 }, number, number);
-        frame.drawEnvelope (envelope (audio, static_cast<int> (frame.plotArea().getWidth())), colour);
+        frame.drawEnvelope (envelope, colour);
+    }
+
+    // The picture's panels below the header: the image's bounds less a margin each side.
+    juce::Rectangle<int> panelArea (juce::Rectangle<int> imageBounds) { return imageBounds.reduced (8, 0); }
+
+    // The header's second line and after: settings, the unit, and every changed setting.
+    juce::StringArray headerLines (const RenderReport& report)
+    {
+        juce::StringArray lines;
+        lines.add (report.settings + ", " + juce::String (report.oversamplingFactor) + "x, output gain " + juce::String (report.outputGainDb, 1)
+                   + " dB, unit seed " + report.seed + "   |   integrated " + juce::String (report.input.integratedLufs, 1) + " -> "
+                   + juce::String (report.output.integratedLufs, 1) + " LUFS, true peak " + juce::String (report.input.truePeakDbtp, 1) + " -> "
+                   + juce::String (report.output.truePeakDbtp, 1) + " dBTP");
+        for (const auto& change : report.changes)
+            lines.add ("changed: " + change);
+        for (const auto& limited : report.limitedTimes)
+            lines.add ("limited by its circuit: " + limited);
+        return lines;
+    }
+
+    constexpr int kHeaderLineHeight = 24;
+
+    // The largest value of each of `columns` equal stretches of a series.
+    std::vector<float> deepestPerColumn (const std::vector<float>& series, int columns)
+    {
+        std::vector<float> deepest (static_cast<size_t> (columns), 0.0f);
+        const auto count = static_cast<juce::int64> (series.size());
+        for (juce::int64 i = 0; i < count; ++i)
+        {
+            auto& d = deepest[static_cast<size_t> (i * columns / count)];
+            d = std::max (d, series[static_cast<size_t> (i)]);
+        }
+        return deepest;
     }
 
     std::vector<float> spectrumDifference (const std::vector<float>& in, const std::vector<float>& out)
@@ -136,30 +146,37 @@ namespace
     }
 } // namespace
 
-juce::Image ReportPicture::draw (const RenderReport& report, const juce::AudioBuffer<float>& input,
-                                 const juce::AudioBuffer<double>& output, const OfflineRenderer::Result& render)
+int ReportPicture::waveformColumns()
 {
-    const int height = kHeaderHeight + 2 * kWaveHeight + kLoudnessHeight + kReductionHeight + kSpectrumHeight + kDifferenceHeight + 6 * kGap;
+    const auto bounds = panelArea ({ 0, 0, kWidth, kWaveHeight }).withHeight (kWaveHeight);
+    return static_cast<int> (PlotFrame::plotAreaFor (bounds).getWidth());
+}
+
+juce::Image ReportPicture::draw (const RenderReport& report, const Summaries& summaries, const OfflineRenderer::Result& render)
+{
+    const auto lines = headerLines (report);
+    const int headerHeight = kHeaderHeight + (lines.size() - 1) * kHeaderLineHeight;
+    const int height = headerHeight + 2 * kWaveHeight + kLoudnessHeight + kReductionHeight + kSpectrumHeight + kDifferenceHeight + 6 * kGap;
     juce::Image image (juce::Image::RGB, kWidth, height, true);
     juce::Graphics g (image);
     g.fillAll (juce::Colour (0xfff4f4f2));
 
-    auto area = image.getBounds().reduced (8, 0);
-    auto header = area.removeFromTop (kHeaderHeight);
+    auto area = panelArea (image.getBounds());
+    auto header = area.removeFromTop (headerHeight);
     g.setColour (juce::Colour (0xff202020));
     g.setFont (juce::Font (26.0f, juce::Font::bold));
     g.drawText ("Orvane 7 render: " + juce::File (report.inputFile).getFileName(), header.removeFromTop (44).withTrimmedLeft (86),
                 juce::Justification::centredLeft);
     g.setFont (juce::Font (17.0f));
-    g.drawText (report.settings + ", " + juce::String (report.oversamplingFactor) + "x, output gain " + juce::String (report.outputGainDb, 1)
-                    + " dB   |   integrated " + juce::String (report.input.integratedLufs, 1) + " -> " + juce::String (report.output.integratedLufs, 1)
-                    + " LUFS, true peak " + juce::String (report.input.truePeakDbtp, 1) + " -> " + juce::String (report.output.truePeakDbtp, 1) + " dBTP",
-                header.withTrimmedLeft (86), juce::Justification::centredLeft);
+    // The first line takes what the title leaves of the header's fixed height.
+    g.drawText (lines[0], header.removeFromTop (kHeaderHeight - 44).withTrimmedLeft (86), juce::Justification::centredLeft);
+    for (int i = 1; i < lines.size(); ++i)
+        g.drawText (lines[i], header.removeFromTop (kHeaderLineHeight).withTrimmedLeft (86), juce::Justification::centredLeft);
 
     const double seconds = report.seconds;
-    drawWaveform (g, area.removeFromTop (kWaveHeight), "Input waveform", input, seconds, kInputColour);
+    drawWaveform (g, area.removeFromTop (kWaveHeight), "Input waveform", summaries.inputEnvelope, seconds, kInputColour);
     area.removeFromTop (kGap);
-    drawWaveform (g, area.removeFromTop (kWaveHeight), "Output waveform", output, seconds, kOutputColour);
+    drawWaveform (g, area.removeFromTop (kWaveHeight), "Output waveform", summaries.outputEnvelope, seconds, kOutputColour);
     area.removeFromTop (kGap);
 
     {
@@ -193,21 +210,24 @@ juce::Image ReportPicture::draw (const RenderReport& report, const juce::AudioBu
         std::vector<std::pair<juce::String, juce::Colour>> legend;
         for (int c = 0; c < OfflineRenderer::numCompressors; ++c)
         {
-            frame.drawLine (render.gainReduction[c], render.gainReductionIntervalSeconds, render.gainReductionIntervalSeconds, kCompressorColours[c]);
+            const auto& series = render.gainReduction[c];
+            const int columns = static_cast<int> (frame.plotArea().getWidth());
+            if (static_cast<int> (series.size()) > 2 * columns)
+            {
+                // Hours of blocks are drawn as the deepest reduction of each pixel column.
+                const double columnSeconds = render.gainReductionIntervalSeconds * static_cast<double> (series.size()) / columns;
+                frame.drawLine (deepestPerColumn (series, columns), columnSeconds, columnSeconds, kCompressorColours[c]);
+            }
+            else
+                frame.drawLine (series, render.gainReductionIntervalSeconds, render.gainReductionIntervalSeconds, kCompressorColours[c]);
             legend.push_back ({ OfflineRenderer::compressorName (c), kCompressorColours[c] });
         }
         frame.drawLegend (legend);
     }
     area.removeFromTop (kGap);
 
-    const auto inSpectrum = SpectrumAnalyser::longTermAverage ([&] {
-        juce::AudioBuffer<double> copy (input.getNumChannels(), input.getNumSamples());
-        for (int ch = 0; ch < input.getNumChannels(); ++ch)
-            for (int i = 0; i < input.getNumSamples(); ++i)
-                copy.setSample (ch, i, input.getSample (ch, i));
-        return copy;
-    }());
-    const auto outSpectrum = SpectrumAnalyser::longTermAverage (output);
+    const auto& inSpectrum = summaries.inputSpectrum;
+    const auto& outSpectrum = summaries.outputSpectrum;
     const double binHz = report.sampleRate / SpectrumAnalyser::kSize;
     const double topHz = std::min (report.sampleRate * 0.5, 24000.0);
     const std::vector<double> frequencyTicks { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
@@ -249,25 +269,5 @@ juce::Image ReportPicture::draw (const RenderReport& report, const juce::AudioBu
         frame.drawCurve (xs, ys, kOutputColour);
     }
     return image;
-}
-
-juce::String ReportPicture::save (const juce::Image& image, const juce::File& target)
-{
-    const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory() || ! folder.hasWriteAccess())
-        return "cannot write the picture into " + folder.getFullPathName();
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        juce::PNGImageFormat png;
-        if (stream.failedToOpen() || ! png.writeImageToStream (image, stream))
-            return "cannot write the picture " + target.getFullPathName();
-        stream.flush();
-        if (stream.getStatus().failed())
-            return "cannot write the picture " + target.getFullPathName();
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return "cannot move the picture to " + target.getFullPathName();
-    return {};
 }
 } // namespace orvane::render

@@ -25,23 +25,9 @@ std::int32_t TpdfDither::quantise (double sample) noexcept
     return static_cast<std::int32_t> (std::clamp (rounded, smallest, largest));
 }
 
-std::vector<bool> TpdfDither::silentStretches (const std::vector<const double*>& channels, int numSamples, int bitsPerSample)
+double TpdfDither::halfLsb (int bitsPerSample) noexcept
 {
-    std::vector<bool> silent (static_cast<size_t> (std::max (0, numSamples)), false);
-    const double halfLsb = std::ldexp (0.5, -(std::clamp (bitsPerSample, 8, 31) - 1));
-    int runStart = 0;
-    for (int i = 0; i <= numSamples; ++i)
-    {
-        bool quiet = i < numSamples;
-        for (const double* channel : channels)
-            quiet = quiet && std::abs (channel[i]) < halfLsb;
-        if (quiet)
-            continue;
-        if (i - runStart >= kMinimumSilentRun)
-            std::fill (silent.begin() + runStart, silent.begin() + i, true);
-        runStart = i + 1;
-    }
-    return silent;
+    return std::ldexp (0.5, -(std::clamp (bitsPerSample, 8, 31) - 1));
 }
 
 std::int32_t TpdfDither::quantiseLeftJustified (double sample) noexcept

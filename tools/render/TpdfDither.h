@@ -11,7 +11,7 @@ namespace orvane::render
 // ±1 LSB: the sum of two independent uniform values, so the quantisation error is
 // independent of the signal. Silence is written as digital silence rather than as
 // dither noise: a sample that is exactly zero stays zero, and so does every sample of a
-// stretch that stays below half an LSB on every channel (see silentStretches).
+// stretch that stays below half an LSB on every channel (the writer finds them).
 class TpdfDither
 {
 public:
@@ -29,8 +29,8 @@ public:
     // Stretches this long or longer that stay below half an LSB are silence.
     static constexpr int kMinimumSilentRun = 1024;
 
-    // For every sample of the frames, whether it lies in such a silent stretch.
-    static std::vector<bool> silentStretches (const std::vector<const double*>& channels, int numSamples, int bitsPerSample);
+    // Half the least significant bit of the word length, as a sample value.
+    static double halfLsb (int bitsPerSample) noexcept;
 
 private:
     int bits;
