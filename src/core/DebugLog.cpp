@@ -96,7 +96,7 @@ DebugLog::DebugLog (const juce::File& configsFolder, const juce::File& orvaneUse
 
     if (onMessageThread())
     {
-        appendLine ("=== Orvane 7 debug log ===");
+        appendLine ("=== Orvane 7 " JucePlugin_VersionString " debug log ===");
         appendLine ("bootTime=" + timeStamp (juce::Time::getCurrentTime()));
         appendLine ("pid=" + juce::String (processId()));
     }

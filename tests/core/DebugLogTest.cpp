@@ -86,7 +86,7 @@ TEST (DebugLog, LinesCarryTheTimeTheKindAndEndInCrLf)
     lines.addTokens (text, "\r\n", "");
     lines.removeEmptyStrings();
     ASSERT_EQ (lines.size(), 8);
-    EXPECT_EQ (lines[0], "=== Orvane 7 debug log ===");
+    EXPECT_EQ (lines[0], "=== Orvane 7 " JucePlugin_VersionString " debug log ===");
     EXPECT_TRUE (lines[1].startsWith ("bootTime="));
     EXPECT_EQ (lines[2], "pid=" + juce::String (DebugLog::processId()));
     EXPECT_EQ (lines[7], "=== shutdown ===");

@@ -22,7 +22,7 @@ TEST_P (HostedPlugin, DescribesItselfAsAStereoMasteringEffect)
     // LV2 descriptions carry neither a version nor the VST3 sub-category.
     if (GetParam() == Format::vst3)
     {
-        EXPECT_EQ (d.version, "1.6.9");
+        EXPECT_EQ (d.version, ORVANE_VERSION);
         EXPECT_EQ (d.category, "Fx|Mastering");
     }
     EXPECT_EQ (d.numInputChannels, 2);

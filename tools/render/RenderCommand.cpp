@@ -33,7 +33,7 @@ namespace
         std::optional<double> targetLufs, ceilingDbtp;
         juce::String jsonFile, pngFile;
         bool overwrite = false, sanitise = false, quiet = false;
-        bool listPrograms = false, listParameters = false, help = false;
+        bool listPrograms = false, listParameters = false, help = false, version = false;
     };
 
     struct Job
@@ -88,6 +88,8 @@ namespace
 
             if (argument == "-h" || argument == "--help")
                 options.help = true;
+            else if (argument == "--version")
+                options.version = true;
             else if (argument == "--list-programs")
                 options.listPrograms = true;
             else if (argument == "--list-parameters")
@@ -174,7 +176,7 @@ namespace
             else
                 options.inputs.add (argument);
 
-            if (hasInlineValue && (argument == "-h" || argument == "--help" || argument.startsWith ("--list") || argument == "--overwrite"
+            if (hasInlineValue && (argument == "-h" || argument == "--help" || argument == "--version" || argument.startsWith ("--list") || argument == "--overwrite"
                                    || argument == "--sanitise" || argument == "--sanitize" || argument == "--quiet"))
                 throw UsageError (argument + " takes no value");
         }
@@ -488,7 +490,7 @@ namespace
 
 juce::String RenderCommand::usage()
 {
-    return juce::String (R"(usage: orvane7-render [options] INPUT... [-o OUTPUT]
+    return juce::String (R"(Usage: orvane7-render [options] INPUT... [-o OUTPUT]
 
 Prints audio files through Orvane 7 and reports what changed.
 
@@ -523,6 +525,7 @@ Reports
   --list-programs         the factory programs
   --list-parameters       every parameter with its range, default and unit
   -h, --help              this text
+  --version               the version number
 
 Exit status: 0 when every input was rendered, 1 when one failed, 2 for a wrong command line.
 )");
@@ -544,6 +547,11 @@ int RenderCommand::run (const juce::StringArray& arguments, std::FILE* out, std:
     if (options.help)
     {
         std::fprintf (out, "%s", usage().toRawUTF8());
+        return kSuccess;
+    }
+    if (options.version)
+    {
+        std::fprintf (out, "%s %s\n", kProgramName, JucePlugin_VersionString);
         return kSuccess;
     }
     if (options.listPrograms || options.listParameters)
