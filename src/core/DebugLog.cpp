@@ -99,6 +99,8 @@ DebugLog::DebugLog (const juce::File& configsFolder, const juce::File& orvaneUse
         appendLine ("=== Orvane 7 " JucePlugin_VersionString " debug log ===");
         appendLine ("bootTime=" + timeStamp (juce::Time::getCurrentTime()));
         appendLine ("pid=" + juce::String (processId()));
+        // Where the shipped files were looked for: tells a packaged install from a bundle.
+        appendLine ("configs=" + configsFolder.getFullPathName());
     }
 }
 
