@@ -346,7 +346,7 @@ TEST (HostedVst3, OutputsSilenceBeforePrepare)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, ORVANE_VST3_BUNDLE);
+    format.findAllTypesForFile (types, vst3BundlePath());
     ASSERT_FALSE (types.isEmpty());
     juce::String error;
     auto p = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
