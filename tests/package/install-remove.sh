@@ -24,6 +24,13 @@ failures=0
 fail() { echo "[package-test] FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "[package-test] ok: $*"; }
 check() { local what="$1"; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+not() { ! "$@"; }
+# Every pattern (a basic regular expression) matches some line of the text.
+has_lines() { local text="$1" pattern; shift; for pattern; do grep -q -- "$pattern" <<<"$text" || return 1; done; }
+only_under_usr() { ! grep -v -e '^\./$' -e '^\./usr/' <<<"$1" && ! grep -q '^\./usr/local' <<<"$1"; }
+holds_shared_files() {
+    test -d "$1/skins/amok" && test -f "$1/configs/guide_text.txt" && test "$(find "$1/presets/factory" -name "*.orv7preset" | wc -l)" -eq 8
+}
 
 installed() { dpkg-query -W -f='${Status}' "$NAME" 2>/dev/null | grep -q "install ok installed"; }
 
@@ -45,9 +52,8 @@ contents="$(dpkg-deb -c "$DEB" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub (/^ +/,
 check "package is $NAME $ORVANE_VERSION for amd64" \
     test "$(dpkg-deb -f "$DEB" Package Version Architecture | tr '\n' ' ')" = "Package: $NAME Version: $ORVANE_VERSION Architecture: amd64 "
 check "shared-library dependencies declared (libc6, libasound2, libfreetype6, libx11-6)" \
-    bash -c 'for d in libc6 libasound2 libfreetype6 libx11-6; do grep -q "^Depends:.*\b$d\b" <<<"$1" || exit 1; done' _ "$control"
-check "everything under /usr, nothing under /usr/local" \
-    bash -c '! grep -v -e "^\./$" -e "^\./usr/" <<<"$1" && ! grep -q "^\./usr/local" <<<"$1"' _ "$contents"
+    has_lines "$control" '^Depends:.*\blibc6\b' '^Depends:.*\blibasound2\b' '^Depends:.*\blibfreetype6\b' '^Depends:.*\blibx11-6\b'
+check "everything under /usr, nothing under /usr/local" only_under_usr "$contents"
 
 # ------------------------------------------------------------------------------- install
 $SUDO apt-get install -y -qq "$DEB" || { echo "[package-test] apt-get install failed" >&2; exit 1; }
@@ -61,11 +67,10 @@ for path in "$VST3/Contents/x86_64-linux/Orvane 7.so" "$LV2/manifest.ttl" /usr/b
 done
 # The bundles share one copy of the skins, configs and factory presets with the programs.
 for resources in "$VST3/Contents/Resources" "$LV2/Resources" "$SHARED"; do
-    check "$resources holds the skins, the configs and the 8 factory presets" \
-        bash -c 'test -d "$1/skins/amok" && test -f "$1/configs/guide_text.txt" && test "$(ls "$1/presets/factory" | wc -l)" -eq 8' _ "$resources"
+    check "$resources holds the skins, the configs and the 8 factory presets" holds_shared_files "$resources"
 done
 check "the newest changelog entry is $ORVANE_VERSION" \
-    bash -c 'zcat "$1" | head -n 1 | grep -qF "($2)"' _ "/usr/share/doc/$NAME/changelog.gz" "$ORVANE_VERSION"
+    has_lines "$(zcat "/usr/share/doc/$NAME/changelog.gz" | head -n 1)" "^$NAME ($ORVANE_VERSION)"
 if command -v desktop-file-validate >/dev/null; then
     check "desktop entry is valid" desktop-file-validate /usr/share/applications/orvane7.desktop
 fi
@@ -73,7 +78,7 @@ fi
 # lilv's default search path includes /usr/lib/lv2; LV2_PATH and ~/.lv2 play no part here.
 lv2="$(in_scratch lv2info "$ORVANE_LV2_URI" 2>&1)"
 check "lv2info finds $ORVANE_LV2_URI in $LV2" \
-    bash -c 'grep -q "Name: *Orvane 7" <<<"$1" && grep -qF "file://$2/" <<<"$1"' _ "$lv2" "${LV2// /%20}"
+    has_lines "$lv2" "Name: *Orvane 7" "file://${LV2// /%20}/"
 
 # JUCE's VST3 hosting, as a DAW does it, on the installed bundle.
 check "JUCE's VST3 host loads, runs and restores $VST3" \
@@ -84,11 +89,10 @@ check "orvane7-render is found on the PATH in /usr/bin" test "$(command -v orvan
 check "orvane7-render --version prints $ORVANE_VERSION" \
     test "$(in_scratch orvane7-render --version 2>&1)" = "orvane7-render $ORVANE_VERSION"
 check "orvane7-render lists the factory programs" \
-    bash -c 'grep -q "Punchy Master" <<<"$1"' _ "$(in_scratch orvane7-render --list-programs 2>&1)"
+    has_lines "$(in_scratch orvane7-render --list-programs 2>&1)" "Punchy Master"
 check "man -w finds orvane7-render(1)" test "$(man -w orvane7-render 2>&1)" = /usr/share/man/man1/orvane7-render.1.gz
 check "the manual page documents the options" \
-    bash -c 'grep -q -- "--target-lufs" <<<"$1" && grep -q -- "--version" <<<"$1" && grep -q "EXAMPLES" <<<"$1"' _ \
-    "$(MANWIDTH=100 man -P cat orvane7-render 2>/dev/null)"
+    has_lines "$(MANWIDTH=100 man -P cat orvane7-render 2>/dev/null)" "^SYNOPSIS" "--target-lufs" "--version" "^EXAMPLES"
 
 # The standalone app started by name, as the desktop entry does, from an unrelated folder:
 # with the debug log switched on, its first lines name the version and the configs it found.
@@ -103,7 +107,7 @@ check "the standalone app reads its configs from $SHARED" grep -qxF "configs=$SH
 
 # -------------------------------------------------------------------------------- remove
 $SUDO apt-get remove -y -qq "$NAME" || fail "apt-get remove failed"
-check "dpkg reports $NAME removed" bash -c '! dpkg-query -W -f="\${Status}" "$1" 2>/dev/null | grep -q "install ok installed"' _ "$NAME"
+check "dpkg reports $NAME removed" not installed
 left=0
 while IFS= read -r path; do
     [ -e "$path" ] || [ -L "$path" ] || continue
@@ -118,9 +122,9 @@ while IFS= read -r path; do
     left=$((left + 1))
 done <<<"$listed"
 check "nothing of the package is left" test "$left" -eq 0
-check "orvane7-render is gone from the PATH" bash -c '! command -v orvane7-render >/dev/null'
-check "man no longer finds orvane7-render(1)" bash -c '! man -w orvane7-render >/dev/null 2>&1'
-check "lv2info no longer finds the plug-in" bash -c '! env -u LV2_PATH HOME="$1" lv2info "$2" >/dev/null 2>&1' _ "$SCRATCH" "$ORVANE_LV2_URI"
+check "orvane7-render is gone from the PATH" not command -v orvane7-render
+check "man no longer finds orvane7-render(1)" not man -w orvane7-render 2>/dev/null
+check "lv2info no longer finds the plug-in" not in_scratch lv2info "$ORVANE_LV2_URI" >/dev/null 2>&1
 
 if [ "$failures" -ne 0 ]; then
     echo "[package-test] $failures check(s) failed" >&2
