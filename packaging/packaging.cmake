@@ -1,7 +1,7 @@
 # The Debian package, laid out as Linux hosts and users expect: the plug-in bundles in
 # /usr/lib/vst3 and /usr/lib/lv2 (every host's default search path), the standalone app
 # and the renderer in /usr/bin, what they share in /usr/share/orvane7, a desktop entry,
-# an icon, a manual page and the licence and changelog in /usr/share/doc/orvane7.
+# an icon, manual pages and the licence and changelog in /usr/share/doc/orvane7.
 #
 #   ./run package        builds the programs and writes build/orvane7_<version>_amd64.deb
 #
@@ -31,6 +31,15 @@ add_custom_command(
     DEPENDS orvane7-render "${CMAKE_CURRENT_SOURCE_DIR}/packaging/orvane7-render.h2m"
     COMMENT "Writing the orvane7-render manual page"
     VERBATIM)
+# The standalone app takes no options; its page is written by hand.
+set(ORVANE_APP_MAN_PAGE "${ORVANE_PACKAGING_OUT}/orvane7.1")
+configure_file("${CMAKE_CURRENT_SOURCE_DIR}/packaging/orvane7.1.in" "${ORVANE_APP_MAN_PAGE}.in" @ONLY)
+add_custom_command(
+    OUTPUT "${ORVANE_APP_MAN_PAGE}.gz"
+    COMMAND ${CMAKE_COMMAND} -E copy "${ORVANE_APP_MAN_PAGE}.in" "${ORVANE_APP_MAN_PAGE}"
+    COMMAND gzip -9nf "${ORVANE_APP_MAN_PAGE}"
+    DEPENDS "${ORVANE_APP_MAN_PAGE}.in"
+    VERBATIM)
 add_custom_command(
     OUTPUT "${ORVANE_CHANGELOG}.gz"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${ORVANE_PACKAGING_OUT}"
@@ -39,7 +48,7 @@ add_custom_command(
     DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog"
     VERBATIM)
 # Not part of "all": help2man is only installed for packaging. ./run package builds it.
-add_custom_target(OrvanePackageFiles DEPENDS "${ORVANE_MAN_PAGE}.gz" "${ORVANE_CHANGELOG}.gz")
+add_custom_target(OrvanePackageFiles DEPENDS "${ORVANE_MAN_PAGE}.gz" "${ORVANE_APP_MAN_PAGE}.gz" "${ORVANE_CHANGELOG}.gz")
 
 # What tests/package/install-remove.sh checks the installed package against.
 file(CONFIGURE OUTPUT "${ORVANE_PACKAGING_OUT}/package.env" CONTENT [[
@@ -63,7 +72,7 @@ install(PROGRAMS "${ORVANE_ARTEFACTS}/Standalone/Orvane 7" DESTINATION bin RENAM
 install(TARGETS orvane7-render RUNTIME DESTINATION bin)
 install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/packaging/orvane7.desktop" DESTINATION share/applications)
 install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/packaging/orvane7.svg" DESTINATION share/icons/hicolor/scalable/apps)
-install(FILES "${ORVANE_MAN_PAGE}.gz" DESTINATION share/man/man1)
+install(FILES "${ORVANE_MAN_PAGE}.gz" "${ORVANE_APP_MAN_PAGE}.gz" DESTINATION share/man/man1)
 install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE" DESTINATION "${ORVANE_PACKAGE_DOC_DIR}" RENAME copyright)
 install(FILES "${ORVANE_CHANGELOG}.gz" DESTINATION "${ORVANE_PACKAGE_DOC_DIR}")
 

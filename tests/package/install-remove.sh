@@ -25,6 +25,7 @@ fail() { echo "[package-test] FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "[package-test] ok: $*"; }
 check() { local what="$1"; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 not() { ! "$@"; }
+quietly() { "$@" >/dev/null 2>&1; }
 # Every pattern (a basic regular expression) matches some line of the text.
 has_lines() { local text="$1" pattern; shift; for pattern; do grep -q -- "$pattern" <<<"$text" || return 1; done; }
 only_under_usr() { ! grep -v -e '^\./$' -e '^\./usr/' <<<"$1" && ! grep -q '^\./usr/local' <<<"$1"; }
@@ -62,7 +63,7 @@ listed="$(dpkg -L "$NAME")"
 
 for path in "$VST3/Contents/x86_64-linux/Orvane 7.so" "$LV2/manifest.ttl" /usr/bin/orvane7 /usr/bin/orvane7-render \
             /usr/share/applications/orvane7.desktop /usr/share/icons/hicolor/scalable/apps/orvane7.svg \
-            /usr/share/man/man1/orvane7-render.1.gz "/usr/share/doc/$NAME/copyright" "/usr/share/doc/$NAME/changelog.gz"; do
+            /usr/share/man/man1/orvane7-render.1.gz /usr/share/man/man1/orvane7.1.gz "/usr/share/doc/$NAME/copyright" "/usr/share/doc/$NAME/changelog.gz"; do
     check "installed $path" test -e "$path"
 done
 # The bundles share one copy of the skins, configs and factory presets with the programs.
@@ -80,10 +81,12 @@ lv2="$(in_scratch lv2info "$ORVANE_LV2_URI" 2>&1)"
 check "lv2info finds $ORVANE_LV2_URI in $LV2" \
     has_lines "$lv2" "Name: *Orvane 7" "file://${LV2// /%20}/"
 
-# JUCE's VST3 hosting, as a DAW does it, on the installed bundle.
-check "JUCE's VST3 host loads, runs and restores $VST3" \
-    env ORVANE_HOST_TEST_VST3="$VST3" xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/orvane_host_tests" \
-        --gtest_brief=1 --gtest_filter='Formats/HostedPlugin.*/VST3:HostedVst3.*:-*ReportsTheMeasuredDelay*'
+# JUCE's VST3 hosting, as a DAW does it, on the installed bundle: it loads, describes
+# itself, lists its programs and processes audio. The suite runs the long latency and
+# recall tests on the built bundle already.
+check "JUCE's VST3 host loads and runs $VST3" \
+    env ORVANE_HOST_TEST_VST3="$VST3" xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/orvane_host_tests" --gtest_brief=1 \
+        --gtest_filter='Formats/HostedPlugin.*/VST3:HostedVst3.*:-*ReportsTheMeasuredDelay*:*EveryRoute*:*StateSaved*'
 
 check "orvane7-render is found on the PATH in /usr/bin" test "$(command -v orvane7-render)" = /usr/bin/orvane7-render
 check "orvane7-render --version prints $ORVANE_VERSION" \
@@ -123,8 +126,8 @@ while IFS= read -r path; do
 done <<<"$listed"
 check "nothing of the package is left" test "$left" -eq 0
 check "orvane7-render is gone from the PATH" not command -v orvane7-render
-check "man no longer finds orvane7-render(1)" not man -w orvane7-render 2>/dev/null
-check "lv2info no longer finds the plug-in" not in_scratch lv2info "$ORVANE_LV2_URI" >/dev/null 2>&1
+check "man no longer finds orvane7-render(1)" not quietly man -w orvane7-render
+check "lv2info no longer finds the plug-in" not quietly in_scratch lv2info "$ORVANE_LV2_URI"
 
 if [ "$failures" -ne 0 ]; then
     echo "[package-test] $failures check(s) failed" >&2
