@@ -96,9 +96,11 @@ DebugLog::DebugLog (const juce::File& configsFolder, const juce::File& orvaneUse
 
     if (onMessageThread())
     {
-        appendLine ("=== Orvane 7 debug log ===");
+        appendLine ("=== Orvane 7 " JucePlugin_VersionString " debug log ===");
         appendLine ("bootTime=" + timeStamp (juce::Time::getCurrentTime()));
         appendLine ("pid=" + juce::String (processId()));
+        // Where the shipped files were looked for: tells a packaged install from a bundle.
+        appendLine ("configs=" + configsFolder.getFullPathName());
     }
 }
 

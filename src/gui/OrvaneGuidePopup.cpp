@@ -7,6 +7,8 @@ namespace orvane::gui
 namespace
 {
     const juce::String kMissingText = "Orvane 7 guide text file not found.\nExpected location: configs/guide_text.txt";
+    // Names the version, so that a user reporting a problem can read it off the panel.
+    const juce::String kTitle = "Orvane 7 Guide (version " JucePlugin_VersionString ")";
 
     constexpr int kNavRowHeight = 26;
     constexpr int kNavButtonHeight = 22;
@@ -231,7 +233,7 @@ void OrvaneGuidePopup::build (const juce::String& text)
     setInterceptsMouseClicks (true, true);
 
     // Keyboard users can read it, move through its buttons and close it with Escape.
-    setTitle ("Orvane 7 Guide");
+    setTitle (kTitle);
     closeButton.setTitle ("Close guide");
     setWantsKeyboardFocus (true);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
@@ -304,7 +306,7 @@ void OrvaneGuidePopup::paint (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     g.setFont (juce::Font (20.0f, juce::Font::bold));
     const auto titleArea = getPanelBounds().withHeight (juce::jmin (getPanelBounds().getHeight(), 40));
-    g.drawText ("Orvane 7 Guide", titleArea, juce::Justification::centred, true);
+    g.drawText (kTitle, titleArea, juce::Justification::centred, true);
 }
 
 void OrvaneGuidePopup::resized()

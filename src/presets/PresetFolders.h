@@ -7,7 +7,8 @@ namespace orvane::presets
 inline constexpr const char* kPresetExtension = ".orv7preset";
 
 // The resources folder that ships beside the plug-in module: Contents/Resources of a
-// bundle, otherwise a "Resources" folder beside the module, otherwise the module's folder.
+// bundle, otherwise a "Resources" folder beside the module, otherwise, for a program
+// installed into <prefix>/bin, <prefix>/share/orvane7, otherwise the module's folder.
 juce::File pluginResourcesFolder();
 
 // Resolves the resources folder for a given module file; pluginResourcesFolder uses

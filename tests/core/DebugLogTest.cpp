@@ -85,22 +85,23 @@ TEST (DebugLog, LinesCarryTheTimeTheKindAndEndInCrLf)
     juce::StringArray lines;
     lines.addTokens (text, "\r\n", "");
     lines.removeEmptyStrings();
-    ASSERT_EQ (lines.size(), 8);
-    EXPECT_EQ (lines[0], "=== Orvane 7 debug log ===");
+    ASSERT_EQ (lines.size(), 9);
+    EXPECT_EQ (lines[0], "=== Orvane 7 " JucePlugin_VersionString " debug log ===");
     EXPECT_TRUE (lines[1].startsWith ("bootTime="));
     EXPECT_EQ (lines[2], "pid=" + juce::String (DebugLog::processId()));
-    EXPECT_EQ (lines[7], "=== shutdown ===");
+    EXPECT_EQ (lines[3], "configs=" + f.configs.getFullPathName());
+    EXPECT_EQ (lines[8], "=== shutdown ===");
 
     // 2024-05-01 09:03:07.045 [param]   input-gain=-3.0000
-    const auto stamp = lines[3].substring (0, 23);
+    const auto stamp = lines[4].substring (0, 23);
     const juce::String shape ("dddd-dd-dd dd:dd:dd.ddd");
     ASSERT_EQ (stamp.length(), shape.length());
     for (int i = 0; i < shape.length(); ++i)
         EXPECT_TRUE (shape[i] == 'd' ? juce::CharacterFunctions::isDigit (stamp[i]) : stamp[i] == shape[i]) << stamp;
-    EXPECT_EQ (lines[3].substring (23), " [param]   input-gain=-3.0000");
-    EXPECT_EQ (lines[4].substring (23), " [startup] hello");
-    EXPECT_EQ (lines[5].substring (23), " [ERROR]   broken");
-    EXPECT_EQ (lines[6].substring (23), " [gui]     skin=amok");
+    EXPECT_EQ (lines[4].substring (23), " [param]   input-gain=-3.0000");
+    EXPECT_EQ (lines[5].substring (23), " [startup] hello");
+    EXPECT_EQ (lines[6].substring (23), " [ERROR]   broken");
+    EXPECT_EQ (lines[7].substring (23), " [gui]     skin=amok");
 }
 
 TEST (DebugLog, LinesFromOtherThreadsAreDropped)

@@ -22,7 +22,7 @@ TEST_P (HostedPlugin, DescribesItselfAsAStereoMasteringEffect)
     // LV2 descriptions carry neither a version nor the VST3 sub-category.
     if (GetParam() == Format::vst3)
     {
-        EXPECT_EQ (d.version, "1.6.9");
+        EXPECT_EQ (d.version, ORVANE_VERSION);
         EXPECT_EQ (d.category, "Fx|Mastering");
     }
     EXPECT_EQ (d.numInputChannels, 2);
@@ -346,7 +346,7 @@ TEST (HostedVst3, OutputsSilenceBeforePrepare)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, ORVANE_VST3_BUNDLE);
+    format.findAllTypesForFile (types, vst3BundlePath());
     ASSERT_FALSE (types.isEmpty());
     juce::String error;
     auto p = format.createInstanceFromDescription (*types[0], 48000.0, 256, error);

@@ -19,6 +19,15 @@ enum class Format { vst3, lv2 };
 
 inline std::string formatName (const testing::TestParamInfo<Format>& info) { return info.param == Format::vst3 ? "VST3" : "LV2"; }
 
+// The VST3 bundle under test: the one just built, unless ORVANE_HOST_TEST_VST3 names
+// another (the package test points it at the bundle the package installed).
+inline juce::String vst3BundlePath()
+{
+    if (const char* other = std::getenv ("ORVANE_HOST_TEST_VST3"); other != nullptr && *other != 0)
+        return juce::String::fromUTF8 (other);
+    return ORVANE_VST3_BUNDLE;
+}
+
 // JUCE's LV2 host only scans ~/.lv2 and the system folders: point HOME at a private
 // folder whose .lv2 holds just the freshly built bundle.
 inline void useTemporaryLv2Home()
@@ -47,7 +56,7 @@ protected:
         return std::make_unique<juce::LV2PluginFormat>();
     }
 
-    juce::String identifier() const { return GetParam() == Format::vst3 ? juce::String (ORVANE_VST3_BUNDLE) : juce::String (ORVANE_LV2_URI); }
+    juce::String identifier() const { return GetParam() == Format::vst3 ? vst3BundlePath() : juce::String (ORVANE_LV2_URI); }
 
     juce::PluginDescription describe()
     {

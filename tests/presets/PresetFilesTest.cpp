@@ -383,9 +383,13 @@ TEST_F (PresetFilesTest, ResourcesAreFoundBesideTheModule)
     const auto vst3Module = vst3Bundle.getChildFile ("Contents/x86_64-linux/Orvane 7.so");
     const auto lv2Module = temp["Orvane 7.lv2/Orvane 7.so"];
     const auto standaloneModule = temp["Standalone/Orvane 7"];
-    for (const auto& file : { vst3Module, lv2Module, standaloneModule })
+    // Installed by a package: programs in <prefix>/bin, what they share in <prefix>/share/orvane7.
+    const auto installedProgram = temp["usr/bin/orvane7"];
+    const auto programWithoutData = temp["opt/bin/orvane7-render"];
+    for (const auto& file : { vst3Module, lv2Module, standaloneModule, installedProgram, programWithoutData })
         ASSERT_TRUE (file.create().wasOk());
     ASSERT_TRUE (lv2Module.getSiblingFile ("Resources").createDirectory().wasOk());
+    ASSERT_TRUE (temp["usr/share/orvane7"].createDirectory().wasOk());
 
     const struct
     {
@@ -396,6 +400,8 @@ TEST_F (PresetFilesTest, ResourcesAreFoundBesideTheModule)
         { "module inside a bundle", vst3Module, vst3Bundle.getChildFile ("Contents/Resources") },
         { "Resources beside the module", lv2Module, lv2Module.getSiblingFile ("Resources") },
         { "nothing beside the module", standaloneModule, standaloneModule.getParentDirectory() },
+        { "program installed into bin", installedProgram, temp["usr/share/orvane7"] },
+        { "bin without shared data", programWithoutData, programWithoutData.getParentDirectory() },
     };
 
     for (const auto& c : cases)

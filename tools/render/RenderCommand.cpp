@@ -63,6 +63,8 @@ namespace
 
             if (argument == "-h" || argument == "--help")
                 options.help = true;
+            else if (argument == "--version")
+                options.version = true;
             else if (argument == "--list-programs")
                 options.listPrograms = true;
             else if (argument == "--list-parameters")
@@ -151,7 +153,7 @@ namespace
             else
                 options.inputs.add (argument);
 
-            if (hasInlineValue && (argument == "-h" || argument == "--help" || argument.startsWith ("--list") || argument == "--overwrite"
+            if (hasInlineValue && (argument == "-h" || argument == "--help" || argument == "--version" || argument.startsWith ("--list") || argument == "--overwrite"
                                    || argument == "--sanitise" || argument == "--sanitize" || argument == "--quiet"))
                 throw UsageError (argument + " takes no value");
         }
@@ -188,7 +190,7 @@ namespace
 
 juce::String RenderCommand::usage()
 {
-    return juce::String (R"(usage: orvane7-render [options] INPUT... [-o OUTPUT]
+    return juce::String (R"(Usage: orvane7-render [options] INPUT... [-o OUTPUT]
 
 Prints audio files through Orvane 7 and reports what changed.
 
@@ -227,6 +229,7 @@ Reports
   --list-parameters       every parameter with its range, default, value under the
                           settings given (times as the panel shows them) and unit
   -h, --help              this text
+  --version               the version number
 
 Every output path is checked before rendering. Outputs are written under temporary
 names and appear only when complete; Ctrl-C stops at once and leaves nothing behind.
@@ -252,6 +255,11 @@ int RenderCommand::run (const juce::StringArray& arguments, std::FILE* out, std:
     if (options.help)
     {
         std::fprintf (out, "%s", usage().toRawUTF8());
+        return kSuccess;
+    }
+    if (options.version)
+    {
+        std::fprintf (out, "%s %s\n", kProgramName, JucePlugin_VersionString);
         return kSuccess;
     }
     if (options.listPrograms || options.listParameters)

@@ -19,7 +19,7 @@ struct RenderOptions
     std::optional<double> targetLufs, ceilingDbtp;
     juce::String jsonFile, pngFile, saveStateFile;
     bool overwrite = false, sanitise = false, quiet = false;
-    bool listPrograms = false, listParameters = false, help = false;
+    bool listPrograms = false, listParameters = false, help = false, version = false;
 };
 
 // Where one input goes: its output in its format, and (when asked for) its picture and
