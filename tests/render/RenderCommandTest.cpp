@@ -210,6 +210,34 @@ TEST (RenderCommand, RendersSeveralInputsIntoAFolderWithReportsAndPictures)
 }
 
 // The lists name every program and parameter with what --program and --set accept.
+TEST (RenderCommand, ArgumentsThatAreNotUtf8AreRefused)
+{
+    // A value such as "--set" text typed in another encoding; reading it as UTF-8 ran
+    // past the end of the text.
+    struct Row
+    {
+        const char* what;
+        std::vector<const char*> argv;
+        bool accepted;
+    };
+    const Row rows[] = {
+        { "plain and accented text", { "orvane7-render", "mix.wav", "--set", "input-gain=-3 dB", "caf\xc3\xa9.wav" }, true },
+        { "a lone lead byte", { "orvane7-render", "--set", "input-gain=\xff" }, false },
+        { "a sequence cut short", { "orvane7-render", "mix.wav", "\xe2\x86" }, false },
+    };
+    for (const auto& row : rows)
+    {
+        juce::StringArray arguments;
+        juce::String error;
+        const bool accepted = RenderCommand::readArguments (static_cast<int> (row.argv.size()), row.argv.data(), arguments, error);
+        EXPECT_EQ (accepted, row.accepted) << row.what;
+        if (accepted)
+            EXPECT_EQ (arguments.size(), static_cast<int> (row.argv.size()) - 1) << row.what;
+        else
+            EXPECT_TRUE (error.contains ("is not UTF-8 text")) << row.what << ": " << error;
+    }
+}
+
 TEST (RenderCommand, ListsProgramsAndParameters)
 {
     const auto programs = test::runRenderer (Runner::library, { "--list-programs" });

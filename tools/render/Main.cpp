@@ -11,8 +11,13 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     // Ctrl-C lets the render stop between blocks and remove its temporary files.
     orvane::render::InterruptFlag::installSignalHandlers();
+    using orvane::render::RenderCommand;
     juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
-    return orvane::render::RenderCommand::run (arguments, stdout, stderr);
+    juce::String error;
+    if (! RenderCommand::readArguments (argc, argv, arguments, error))
+    {
+        std::fprintf (stderr, "orvane7-render: %s\n", error.toRawUTF8());
+        return RenderCommand::kUsageError;
+    }
+    return RenderCommand::run (arguments, stdout, stderr);
 }

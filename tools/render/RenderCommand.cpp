@@ -1,5 +1,7 @@
 #include "RenderCommand.h"
 
+#include <cstring>
+
 #include "InterruptFlag.h"
 #include "OutputPlanner.h"
 #include "RenderJob.h"
@@ -237,6 +239,23 @@ names and appear only when complete; Ctrl-C stops at once and leaves nothing beh
 Exit status: 0 when every input was rendered, 1 when one failed, 2 for a wrong command
 line, 130 when interrupted.
 )");
+}
+
+bool RenderCommand::readArguments (int argc, const char* const* argv, juce::StringArray& arguments, juce::String& error)
+{
+    arguments.clear();
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto* text = argv[i];
+        const auto length = static_cast<int> (std::strlen (text));
+        if (! juce::CharPointer_UTF8::isValidString (text, length))
+        {
+            error = "argument " + juce::String (i) + " is not UTF-8 text";
+            return false;
+        }
+        arguments.add (juce::String::fromUTF8 (text, length));
+    }
+    return true;
 }
 
 int RenderCommand::run (const juce::StringArray& arguments, std::FILE* out, std::FILE* err)

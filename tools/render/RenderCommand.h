@@ -22,5 +22,10 @@ public:
     static int run (const juce::StringArray& arguments, std::FILE* out, std::FILE* err);
 
     static juce::String usage();
+
+    // The program's arguments as text. An argument that is not UTF-8 (a name typed in
+    // another encoding) is refused here: text the rest of the program reads must be
+    // valid, or reading it runs past its end.
+    static bool readArguments (int argc, const char* const* argv, juce::StringArray& arguments, juce::String& error);
 };
 } // namespace orvane::render
