@@ -4,9 +4,19 @@ namespace orvane
 {
 namespace
 {
-    bool declaresDocumentType (const juce::String& text)
+    // One pass over the bytes: only a "<!" can start a declaration.
+    bool declaresDocumentType (const char* text, size_t length)
     {
-        return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+        const auto startsWithIgnoringCase = [&] (size_t at, const char* word) {
+            for (size_t k = 0; word[k] != 0; ++k)
+                if (at + k >= length || juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (static_cast<unsigned char> (text[at + k]))) != word[k])
+                    return false;
+            return true;
+        };
+        for (size_t i = 0; i + 1 < length; ++i)
+            if (text[i] == '<' && text[i + 1] == '!' && (startsWithIgnoringCase (i + 2, "DOCTYPE") || startsWithIgnoringCase (i + 2, "ENTITY")))
+                return true;
+        return false;
     }
 
     // The parser accepts a document cut off inside the root's opening tag as a root
@@ -65,9 +75,9 @@ std::unique_ptr<juce::XmlElement> BoundedXml::parse (const char* text, size_t le
     if (elementDepth (text, textBytes) > kMaximumDepth)
         return refuse (whyRefused, "its elements nest deeper than " + juce::String (kMaximumDepth));
 
-    const auto xmlText = juce::String::fromUTF8 (text, static_cast<int> (textBytes));
-    if (declaresDocumentType (xmlText))
+    if (declaresDocumentType (text, textBytes))
         return refuse (whyRefused, "it declares a document type");
+    const auto xmlText = juce::String::fromUTF8 (text, static_cast<int> (textBytes));
     if (! endsLikeAnElement (xmlText, rootTag))
         return refuse (whyRefused, "it is cut off, or not an <" + rootTag + "> document");
 
