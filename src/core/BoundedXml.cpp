@@ -35,6 +35,42 @@ namespace
     }
 } // namespace
 
+bool BoundedXml::isValidUtf8 (const char* text, size_t length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    size_t i = 0;
+    while (i < length)
+    {
+        const unsigned lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        unsigned lowest = 0;
+        if (lead >= 0xc2 && lead <= 0xdf) { extra = 1; lowest = 0x80; }
+        else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; lowest = 0x800; }
+        else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; lowest = 0x10000; }
+        else
+            return false;
+        if (length - i <= static_cast<size_t> (extra))
+            return false;
+        unsigned value = lead & (0x3fu >> extra);
+        for (int k = 1; k <= extra; ++k)
+        {
+            const unsigned next = bytes[i + static_cast<size_t> (k)];
+            if ((next & 0xc0) != 0x80)
+                return false;
+            value = (value << 6) | (next & 0x3f);
+        }
+        if (value < lowest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return false;
+        i += static_cast<size_t> (extra) + 1;
+    }
+    return true;
+}
+
 int BoundedXml::elementDepth (const char* text, size_t length)
 {
     int depth = 0, deepest = 0;
@@ -70,7 +106,7 @@ std::unique_ptr<juce::XmlElement> BoundedXml::parse (const char* text, size_t le
 
     if (textBytes == 0)
         return refuse (whyRefused, "it is empty");
-    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (textBytes)))
+    if (! isValidUtf8 (text, textBytes))
         return refuse (whyRefused, "it is not UTF-8 text");
     if (elementDepth (text, textBytes) > kMaximumDepth)
         return refuse (whyRefused, "its elements nest deeper than " + juce::String (kMaximumDepth));

@@ -24,6 +24,11 @@ public:
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const juce::String& rootTag,
                                                         juce::String* whyRefused = nullptr);
 
+    // Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF, no sequence
+    // cut short): JUCE's own check lets some through, and its readers then run past the
+    // end of the text.
+    static bool isValidUtf8 (const char* text, size_t length);
+
     // Deepest element nesting of an XML text, counted cheaply without parsing; it may
     // over-count inside comments or character data, never under-count.
     static int elementDepth (const char* text, size_t length);

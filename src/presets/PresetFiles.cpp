@@ -43,10 +43,11 @@ PresetInfo readPresetInfo (const juce::File& file)
     if (! file.existsAsFile())
         return info;
 
-    // The fields are attributes of the root: its opening tag is all that is parsed, not
-    // the parameter state below it.
-    const auto xml = juce::XmlDocument (file).getDocumentElement (true);
-    if (xml == nullptr || ! xml->hasTagName (kRootTag))
+    // Every file in the user's folder is read for the menu, damaged or not: through the
+    // same limits as a load, since JUCE's reader runs past the end of text that is not
+    // UTF-8.
+    const auto xml = parsePresetDocument (file, nullptr);
+    if (xml == nullptr)
         return info;
 
     info.name = xml->hasAttribute ("name") ? xml->getStringAttribute ("name")

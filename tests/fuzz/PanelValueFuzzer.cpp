@@ -4,6 +4,8 @@
 // panel text.
 #include "FuzzProcessor.h"
 
+#include "core/BoundedXml.h"
+
 #include "PanelValueParser.h"
 
 #include <cstdint>
@@ -21,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // The program refuses arguments that are not UTF-8 before they get here.
     const auto* bytes = reinterpret_cast<const char*> (data + 1);
     const int length = static_cast<int> (std::min<std::size_t> (size - 1, 4096));
-    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
+    if (! orvane::BoundedXml::isValidUtf8 (bytes, static_cast<std::size_t> (length)))
         return 0;
     const auto text = juce::String::fromUTF8 (bytes, length);
     const auto parsed = orvane::render::parsePanelValue (*parameter, text);

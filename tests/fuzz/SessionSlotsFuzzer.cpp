@@ -4,6 +4,8 @@
 // processor must keep a state it saves and restores, and play.
 #include "FuzzProcessor.h"
 
+#include "core/BoundedXml.h"
+
 #include "core/PluginState.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetTrees.h"
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // juce::String must not be built from it.
     const auto* bytes = reinterpret_cast<const char*> (data);
     const int length = static_cast<int> (std::min<std::size_t> (size, 1 << 20));
-    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
+    if (! orvane::BoundedXml::isValidUtf8 (bytes, static_cast<std::size_t> (length)))
         return 0;
     const auto children = juce::String::fromUTF8 (bytes, length);
     // A state block as a host hands it over; the plug-in's own bounded reader parses it.

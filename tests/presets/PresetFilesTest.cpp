@@ -436,5 +436,14 @@ TEST_F (PresetFilesTest, DescriptiveFieldsFallBackToDefaults)
     }
 
     EXPECT_EQ (readPresetInfo (temp["absent.orv7preset"]).name, juce::String());
+
+    // A damaged file in the user's folder is read for the menu too: text that is not
+    // UTF-8 once made the reader run past its end.
+    std::string damaged = "<?xml version=\"1.0\"";
+    damaged.append (200, '\xff');
+    const auto file = temp["damaged.orv7preset"];
+    ASSERT_TRUE (file.replaceWithData (damaged.data(), damaged.size()));
+    EXPECT_EQ (readPresetInfo (file).name, juce::String());
+    EXPECT_FALSE (loadPresetFile (file, state));
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "RenderCommand.h"
 
+#include "core/BoundedXml.h"
+
 #include <cstring>
 
 #include "InterruptFlag.h"
@@ -248,7 +250,7 @@ bool RenderCommand::readArguments (int argc, const char* const* argv, juce::Stri
     {
         const auto* text = argv[i];
         const auto length = static_cast<int> (std::strlen (text));
-        if (! juce::CharPointer_UTF8::isValidString (text, length))
+        if (! BoundedXml::isValidUtf8 (text, static_cast<size_t> (length)))
         {
             error = "argument " + juce::String (i) + " is not UTF-8 text";
             return false;
