@@ -1258,10 +1258,9 @@ void Orvane7Processor::setCurrentProgram (int index)
             parkedProgram.store (index);
         return;
     }
-    parkedProgram.store (-1);
 
     currentProgram = index;
-    requestPresetFade();
+    requestPresetFade(); // also drops a parked program change: this one supersedes it
     extendSuppressionWindow();
     {
         // The program sets the switches as it has them; that is no interlock action.
