@@ -11,8 +11,10 @@ namespace orvane::circuits
 
 inline double fastExp (double x) noexcept
 {
-    if (x <= -700.0)
-        return 0.0;
+    // One comparison each way also catches a NaN, which goes to the library: turned
+    // into an integer below it would be undefined.
+    if (! (x > -700.0))
+        return x <= -700.0 ? 0.0 : std::exp (x);
     if (x >= 700.0)
         return std::exp (x);
 

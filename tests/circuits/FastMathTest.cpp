@@ -16,6 +16,8 @@ TEST (FastMath, ExpTracksTheLibraryOverItsRange)
     EXPECT_EQ (fastExp (-700.0), 0.0);
     EXPECT_EQ (fastExp (-1e9), 0.0);
     EXPECT_EQ (fastExp (700.0), std::exp (700.0));
+    // A NaN stays a NaN rather than becoming an exponent (undefined behaviour).
+    EXPECT_TRUE (std::isnan (fastExp (std::nan (""))));
 }
 
 TEST (FastMath, LogTracksTheLibraryForNormalNumbers)
