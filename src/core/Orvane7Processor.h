@@ -1,41 +1,18 @@
 #pragma once
 
-#include "DryRing.h"
-#include "EditorHooks.h"
-#include "HostBypassFade.h"
-#include "MasterSwitchFade.h"
-#include "MasterSwitchInterlock.h"
-#include "OversamplerBank.h"
-#include "ParameterLayout.h"
-#include "ProtectiveFade.h"
 #include "ChangeGestureRelay.h"
+#include "EditorHooks.h"
+#include "MasterSwitchInterlock.h"
+#include "ParameterLayout.h"
 #include "SessionMemory.h"
-#include "StartupLimiter.h"
-#include "TransitionMachine.h"
-#include "TransportJumpFade.h"
 
-#include "circuits/ChannelCrosstalk.h"
-#include "circuits/EQSection.h"
-#include "circuits/FilterSection.h"
-#include "circuits/HFCompressor.h"
-#include "circuits/HFSoftClipper.h"
-#include "circuits/InputStage.h"
-#include "circuits/MainCompressor.h"
-#include "circuits/OutputSection.h"
-#include "circuits/PowerSupplyModel.h"
-#include "circuits/SubCompressor.h"
-#include "circuits/ThermalDrift.h"
-#include "circuits/TransformerModel.h"
-#include "circuits/UnitVariation.h"
-#include "circuits/VuMeter.h"
-#include "circuits/WidthStage.h"
-#include "circuits/GainRamp.h"
+#include "engine/StripEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
-#include <vector>
+#include <optional>
 
 namespace orvane::gui
 {
@@ -44,32 +21,15 @@ class SkinCache;
 
 namespace orvane
 {
-// The plug-in: owns the parameters and the fixed chain of circuit stages and runs
-// them on the oversampled stream.
+// The plug-in shell: host calls come in here and go out to the sound engine (which
+// makes the sound) and the session (state, presets, the switch interlock).
 class Orvane7Processor : public juce::AudioProcessor,
+                         private StripEngine::SettingsSource,
                          private juce::AudioProcessorValueTreeState::Listener,
                          private juce::ValueTree::Listener
 {
 public:
-    // Values the audio thread publishes once per block for the editor.
-    struct Metering
-    {
-        std::atomic<float> inputVu { -60.0f }, outputVu { -60.0f };
-        std::atomic<float> inputPeakLeft { -120.0f }, inputPeakRight { -120.0f };
-        std::atomic<float> outputPeakLeft { -120.0f }, outputPeakRight { -120.0f };
-        std::atomic<float> correlation { -2.0f };
-        // overall, left, right for: sub compressor, HF compressor, soft clipper, main compressor
-        std::atomic<float> gainReduction[4][3] {};
-        std::atomic<bool> running { true };
-        std::atomic<bool> stereo { true };
-        // peaks at the inputs of: input TX, filter, sub, HF, soft clipper, main comp, EQ, width, output TX
-        std::atomic<float> stageLevels[9] {};
-
-        void reset();
-    };
-
-    enum StageLevel { inputTxLevel, filterLevel, subLevel, hfLevel, softClipLevel, mainLevel, eqLevel, widthLevel, outputTxLevel };
-    enum GainReductionStage { subStage, hfStage, softClipStage, mainStage };
+    using Metering = StripEngine::Metering;
 
     Orvane7Processor();
     ~Orvane7Processor() override;
@@ -103,31 +63,30 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
-    const Metering& getMetering() const noexcept { return metering; }
+    const Metering& getMetering() const noexcept { return engine.getMetering(); }
+    StripEngine& getEngine() noexcept { return engine; }
+    const StripEngine& getEngine() const noexcept { return engine; }
 
     // Oversampling index k (factor 2^k) the chain runs at, and the one requested.
-    int getCurrentOversamplingIndex() const noexcept { return currentOversampling; }
-    int getRequestedOversamplingIndex() const noexcept { return requestedOversampling.load(); }
-    double getProcessingRate() const noexcept { return sampleRate * static_cast<double> (1 << currentOversampling); }
-    bool isPrepared() const noexcept { return prepared; }
+    int getCurrentOversamplingIndex() const noexcept { return engine.getCurrentOversamplingIndex(); }
+    int getRequestedOversamplingIndex() const noexcept { return engine.getRequestedOversamplingIndex(); }
+    double getProcessingRate() const noexcept { return engine.getProcessingRate(); }
+    bool isPrepared() const noexcept { return engine.isPrepared(); }
 
-    // Latency the chain has as it runs now (its applied oversampling factor), in host
-    // samples: the delay the transition fades align the dry signal to.
-    int computeLatency() const;
-    // Latency the settings give (the oversampling choice and the master switch): what
-    // the host is told, from the moment either changes, whether or not the chain has
-    // been prepared yet.
-    int settingsLatency() const;
-    static int latencyFor (int oversamplingIndex, bool masterOn);
+    // Latency the chain has as it runs now, and the one its settings give (what the
+    // host is told); see StripEngine.
+    int computeLatency() const { return engine.computeLatency(); }
+    int settingsLatency() const { return engine.settingsLatency(); }
+    static int latencyFor (int oversamplingIndex, bool masterOn) { return StripEngine::latencyFor (oversamplingIndex, masterOn); }
     // The latency last reported to the host, as the audio thread reads it.
-    int getReportedLatency() const noexcept { return reportedLatency.load(); }
+    int getReportedLatency() const noexcept { return engine.getReportedLatency(); }
 
     bool isPresetModified() const noexcept { return session.isPresetModified(); }
     void setPresetModified (bool modified) noexcept { session.setPresetModified (modified); }
 
     // The seed this instance carries and saves; a restored seed reaches the stages at
     // the silent point of a tolerance transition.
-    std::uint64_t getUnitSeed() const noexcept { return instanceSeed.load(); }
+    std::uint64_t getUnitSeed() const noexcept { return engine.getUnitSeed(); }
 
     // The editor's view of the processor (the hook records the editor is built with).
     MeteringTaps makeMeteringTaps();
@@ -146,82 +105,34 @@ public:
     void serviceMessageThread();
 
     // Transition and fade state, for diagnostics and tests.
-    TransitionMachine::State getTransitionState() const noexcept { return transitions.state(); }
-    int getAppliedCircuit() const noexcept { return appliedCircuit; }
-    int getAppliedTrueRail() const noexcept { return appliedTrueRail; }
-    bool isChainRunning() const noexcept { return masterFade.isApplied(); }
-    MasterSwitchFade::State getMasterFadeState() const noexcept { return masterFade.state(); }
-    bool isStartupLimiterArmed() const noexcept { return startupLimiter.isArmed(); }
-    bool isResetFadeRequested() const noexcept { return resetFade.isRequested(); }
-    bool isPresetFadeRequested() const noexcept { return presetFade.isRequested(); }
-    HostBypassFade::State getBypassState() const noexcept { return bypassFade.state(); }
-
-    // The parallel-mix factor c of the last parameter push and the number of pushes
-    // so far (diagnostics and tests).
-    double getMixAmount() const noexcept { return output.mixFactor(); }
-    double getCircuitTrim() const noexcept { return output.circuitTrim(); }
-    std::int64_t getParameterPushCount() const noexcept { return parameterPushCount; }
+    TransitionMachine::State getTransitionState() const noexcept { return engine.getTransitionState(); }
+    int getAppliedCircuit() const noexcept { return engine.getAppliedCircuit(); }
+    int getAppliedTrueRail() const noexcept { return engine.getAppliedTrueRail(); }
+    bool isChainRunning() const noexcept { return engine.isChainRunning(); }
+    MasterSwitchFade::State getMasterFadeState() const noexcept { return engine.getMasterFadeState(); }
+    bool isStartupLimiterArmed() const noexcept { return engine.isStartupLimiterArmed(); }
+    bool isResetFadeRequested() const noexcept { return engine.isResetFadeRequested(); }
+    bool isPresetFadeRequested() const noexcept { return engine.isPresetFadeRequested(); }
+    HostBypassFade::State getBypassState() const noexcept { return engine.getBypassState(); }
+    double getMixAmount() const noexcept { return engine.getMixAmount(); }
+    double getCircuitTrim() const noexcept { return engine.getCircuitTrim(); }
+    std::int64_t getParameterPushCount() const noexcept { return engine.getParameterPushCount(); }
 
 private:
     class LatencyNotifier;
 
-    template <typename T>
-    void processAudio (juce::AudioBuffer<T>& buffer);
-    template <typename T>
-    void processPiece (juce::AudioBuffer<T>& buffer, int startSample, int numSamples);
-    template <typename T>
-    void runChain (juce::dsp::AudioBlock<T>& block, int numChannels, int factorLog2, const double* mixPerHostSample);
-    template <typename T>
-    void processBypassed (juce::AudioBuffer<T>& buffer);
-    template <typename T>
-    void passDelayedInput (juce::AudioBuffer<T>& buffer);
-    void dropMetersToFloor (int numSamples);
-
-    void followHostPosition (int numSamples);
-    void beginControlPeriod();
-    void endControlPeriod();
-    void followChainChanges (bool immediately);
-    void applyReadyChanges();
-    void applyTolerance();
-
-    void pushParameters (bool preRoll);
-    // The settings the parallel mix scales, with the factor c: the input transformer's
-    // (first pass) and all the others.
-    void pushInputMixedSettings (double c);
-    void pushMixedSettings (double c);
-    void applyCircuit (int circuit);
-    void applyUnit();
-    void applyAge (int ageIndex);
-    void applyThermalAgeing();
-    void applyOversamplingFactor (int index);
-    void runPreRoll();
+    std::optional<std::int64_t> hostPosition() const;
     void publishLatency();
 
-    bool isOn (ParameterPointerCache::Index index) const { return rawValue (index, 0.0f) > 0.5f; }
-    float rawValue (ParameterPointerCache::Index index, float fallback) const;
-    int choiceIndex (ParameterPointerCache::Index index, int fallback, int lo, int hi) const;
-
+    // The engine reads the host parameters once per control period.
+    void read (StripSettings& settings) const override { cache.read (settings); }
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     juce::AudioProcessorValueTreeState parameters;
-    circuits::UnitVariation unit;
-    circuits::TransformerModel inputTransformer;
-    circuits::InputStage inputStage;
-    circuits::FilterSection filter;
-    circuits::SubCompressor subCompressor;
-    circuits::HFCompressor hfCompressor;
-    circuits::HFSoftClipper softClipper;
-    circuits::MainCompressor mainCompressor;
-    circuits::EQSection equaliser;
-    circuits::WidthStage width;
-    circuits::TransformerModel outputTransformer;
-    circuits::PowerSupplyModel supply;
-    circuits::ChannelCrosstalk crosstalk;
-    circuits::ThermalDrift thermalDrift;
-    circuits::VuMeter inputMeters[2], outputMeters[2];
+    ParameterPointerCache cache;
+    StripEngine engine { *this };
 
-    Metering metering;
     SessionMemory session { parameters };
     ChangeGestureRelay gestureRelay;
     MasterSwitchInterlock interlock { parameters };
@@ -231,59 +142,7 @@ private:
     // parameter change inside process), applied on the message thread; -1 when none.
     std::atomic<int> parkedProgram { -1 };
 
-    ParameterPointerCache cache;
-
-    double sampleRate = 48000.0;
-    int maximumBlockLength = 0;
-    int currentOversampling = 2;
-    std::atomic<int> requestedOversampling { 2 };
-    bool mono = false;
-    bool prepared = false;
-    bool preRollRunning = false;
-
-    // Settings, fade requests and the slow couplings between stages are taken once per
-    // control period of this many host samples, counted from prepareToPlay, and the
-    // pieces the chain runs never straddle a period's start: the sound does not depend
-    // on how the host cuts the stream into blocks.
-    static constexpr int kControlPeriod = 32;
-    int controlPhase = 0;            // host samples into the present period
-    bool chainRunsThisPeriod = false;
-    double periodSumSquares = 0.0;   // the input's energy over the period so far
-
-    circuits::LinearGainRamp inputGain;
-    circuits::OutputSection output;
-    OversamplerBank oversamplers;
-    DryRing dryRing;
-    TransitionMachine transitions;
-    MasterSwitchFade masterFade;
-    ProtectiveFade resetFade, presetFade;
-    TransportJumpFade jumpFade;
-    HostBypassFade bypassFade;
-    StartupLimiter startupLimiter;
-    // Set by a state restore on the message thread, taken up by the audio thread.
-    std::atomic<bool> reprepareRequested { false };
-    std::atomic<bool> seedRestorePending { false };
-    std::atomic<std::uint64_t> restoredSeed { 0 };
-    std::atomic<std::uint64_t> instanceSeed { 0 };
     std::unique_ptr<LatencyNotifier> latencyNotifier;
-    // Written on the message thread with every latency the host is told; the audio
-    // thread reads this, never the framework's own figure.
-    std::atomic<int> reportedLatency { 0 };
-
-    // Applied values of the changes that re-voice several stages at once.
-    int appliedCircuit = -1;
-    int appliedTrueRail = -1;
-    int appliedAge = -1;
-
-    // Per-sample values of the input transformer for the second pass of a block.
-    std::vector<double> scratchLoad, scratchLoadDifference, scratchMagLeft, scratchMagRight;
-    // The chain runs in double precision whatever the host's sample type.
-    std::vector<double> workLeft, workRight;
-    // The parallel-mix factor per host sample of a piece while the mix moves.
-    std::vector<double> mixTrack;
-    juce::AudioBuffer<double> preRollBuffer;
-
-    std::int64_t parameterPushCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Orvane7Processor)
 };

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/StripSettings.h"
+
 #include <array>
 
 namespace orvane
@@ -22,36 +24,15 @@ const std::array<const char*, 10>& enableSwitchIds();
 // without looking an ID up.
 struct ParameterPointerCache
 {
-    enum Index
-    {
-        inputGain, inputCircuit, inputTrueRail, inputEnable,
-        inputTxModel, inputTxDrive, inputTxEnable,
-        filterHighCut, filterLowCut, filterModel,
-        subThreshold, subXover, subAttack, subRelease, subMakeup, subParallel, subModel, subLink,
-        hfThreshold, hfXover, hfAttack, hfRelease, hfMakeup, hfParallel, hfModel, hfLink,
-        scThreshold, scXover, scMakeup, scParallel, scModel, scLink,
-        compThreshold, compXover, compAttack, compRelease, compMakeup, compParallel, compModel, compLink,
-        eqHiFreq, eqHiGain, eqMidFreq, eqMidLowFreq, eqMidLowGain, eqMidGain, eqLowFreq, eqLowGain, eqModel,
-        widthWidth, widthSpace, widthMonoSum,
-        outputTxModel, outputTxDrive, outputTxEnable, outputTermination,
-        outputGain, outputAutoGain, outputOversampling, outputParallelMix, outputNoise, outputMains60, outputAge,
-        subRatio, hfRatio, compRatio, compAmokLimiter,
-        filterSharp, filterPreTx, filterEnable, subSoft, subPostComp, subEnable,
-        hfSoft, hfPostComp, hfEnable, scSoft, scPostComp, scEnable,
-        compSoft, compEnable, eqSharp, eqPreComp, eqEnable, widthEnable,
-        count
-    };
+    using Index = StripSettings::Id;
+    static constexpr auto count = StripSettings::count;
 
     static const std::array<const char*, count>& ids();
 
     void fill (juce::AudioProcessorValueTreeState& state);
 
-    // Plain value, or the fallback when the parameter is missing.
-    float get (Index index, float fallback) const noexcept
-    {
-        const auto* p = pointers[static_cast<size_t> (index)];
-        return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
-    }
+    // Every setting's present value; a missing parameter leaves what the settings held.
+    void read (StripSettings& settings) const noexcept;
 
     std::array<std::atomic<float>*, count> pointers {};
 };

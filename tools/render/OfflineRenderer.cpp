@@ -108,7 +108,7 @@ OfflineRenderer::Result OfflineRenderer::render (const Stream& stream, const Pro
     result.gainReductionIntervalSeconds = blockSize / sampleRate;
 
     const auto& metering = processor.getMetering();
-    constexpr int meteringStage[numCompressors] = { Orvane7Processor::subStage, Orvane7Processor::hfStage, Orvane7Processor::mainStage };
+    constexpr int meteringStage[numCompressors] = { ChannelStrip::subStage, ChannelStrip::hfStage, ChannelStrip::mainStage };
 
     // The input, then the silence that brings its last sample out through the latency.
     const juce::int64 total = length + latency;
