@@ -1,4 +1,4 @@
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 #include "gui/PresetBar.h"
 #include "presets/PresetCatalogue.h"
 #include "presets/PresetFiles.h"

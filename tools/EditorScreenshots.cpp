@@ -5,7 +5,7 @@
 //
 // Usage: OrvaneEditorScreenshots <output folder>
 
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 #include "gui/ControlsConfig.h"
 #include "gui/OrvaneEditor.h"
 

@@ -9,7 +9,7 @@
 //
 // Usage: OrvaneOverlayScreenshots <output folder>
 
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 #include "gui/ControlsConfig.h"
 #include "gui/OrvaneEditor.h"
 #include "presets/PresetFiles.h"

@@ -1,6 +1,7 @@
 #include "gui/OrvaneEditor.h"
+#include "support/ResourceFolders.h"
 
-#include "core/DebugLog.h"
+#include "support/DebugLog.h"
 #include "gui/ControlsConfig.h"
 #include "gui/EditorTables.h"
 #include "gui/ImageResampler.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/EditorHooks.h"
+#include "session/EditorHooks.h"
 #include "gui/OrvaneButton.h"
 #include "gui/OrvaneGuidePopup.h"
 #include "gui/OrvaneKnob.h"

@@ -1,7 +1,7 @@
 #include "gui/PresetBar.h"
 
-#include "core/DebugLog.h"
-#include "core/SuppressionWindow.h"
+#include "support/DebugLog.h"
+#include "session/SuppressionWindow.h"
 #include "gui/FocusRing.h"
 #include "gui/UiFont.h"
 #include "presets/FactoryPresets.h"

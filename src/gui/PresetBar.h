@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/EditorHooks.h"
+#include "session/EditorHooks.h"
 #include "gui/SettingsHistory.h"
 #include "presets/PresetCatalogue.h"
 

@@ -1,8 +1,7 @@
 #include "presets/PresetFiles.h"
 
-#include "core/BoundedXml.h"
-#include "core/DebugLog.h"
-#include "core/ParameterLayout.h"
+#include "support/BoundedXml.h"
+#include "support/DebugLog.h"
 #include "presets/PresetTrees.h"
 
 #include <cmath>

@@ -2,6 +2,12 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace orvane
+{
+// The type of the state tree and of preset files.
+inline constexpr const char* kStateType = "ORVANE_STATE";
+} // namespace orvane
+
 namespace orvane::presets
 {
 // The parameter that is the user's own choice rather than part of a sound: presets

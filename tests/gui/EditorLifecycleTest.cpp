@@ -1,4 +1,4 @@
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 #include "gui/ControlsConfig.h"
 #include "gui/KnobTable.h"
 #include "gui/OrvaneEditor.h"

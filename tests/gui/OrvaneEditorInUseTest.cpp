@@ -2,7 +2,7 @@
 // on the desktop, driven by clicks, wheel notches and key presses delivered through its
 // window, the way the operating system delivers them.
 
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 #include "gui/ControlsConfig.h"
 #include "gui/EditorTables.h"
 #include "gui/KnobTable.h"

@@ -1,4 +1,4 @@
-#include "core/ChangeGestureRelay.h"
+#include "session/ChangeGestureRelay.h"
 #include "gui/OrvaneEditor.h"
 #include "gui/PresetBar.h"
 

@@ -1,18 +1,15 @@
 #include "Orvane7Processor.h"
 
-#include "BuildOptions.h"
-#include "DebugLog.h"
-#include "PluginState.h"
-#include "SuppressionWindow.h"
+#include "support/DebugLog.h"
+#include "session/PluginState.h"
+#include "session/SuppressionWindow.h"
 
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetTrees.h"
 
-#if ORVANE_WITH_GUI
- #include "gui/OrvaneEditor.h"
- #include "gui/SkinCache.h"
-#endif
+#include "gui/OrvaneEditor.h"
+#include "gui/SkinCache.h"
 
 namespace orvane
 {
@@ -46,9 +43,7 @@ Orvane7Processor::Orvane7Processor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, kStateType, createParameterLayout())
 {
-#if ORVANE_WITH_GUI
     skinCache = gui::acquireSharedSkinCache();
-#endif
     cache.fill (parameters);
 
     latencyNotifier = std::make_unique<LatencyNotifier> (*this);
@@ -90,12 +85,8 @@ Orvane7Processor::~Orvane7Processor()
 
 juce::AudioProcessorEditor* Orvane7Processor::createEditor()
 {
-#if ORVANE_WITH_GUI
     return new gui::OrvaneEditor (*this, parameters, makeMeteringTaps(), makeSkinHooks(), makePreviousValueHooks(),
                                   makePresetBarHooks(), skinCache.get());
-#else
-    return new juce::GenericAudioProcessorEditor (*this);
-#endif
 }
 
 //============================================================================== editor hooks

@@ -1,10 +1,6 @@
 #include "DebugLog.h"
 
-#include "BuildOptions.h"
-
-#if ORVANE_WITH_GUI
- #include "gui/SkinLayout.h"
-#endif
+#include "ResourceFolders.h"
 
 #include <juce_events/juce_events.h>
 
@@ -126,13 +122,7 @@ void DebugLog::appendLine (const juce::String& line)
 
 DebugLog& debugLog()
 {
-    static DebugLog log (
-#if ORVANE_WITH_GUI
-        gui::findConfigsFolder(),
-#else
-        juce::File(),
-#endif
-        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Orvane 7"));
+    static DebugLog log (findConfigsFolder(), userDataFolder());
     return log;
 }
 } // namespace orvane

@@ -1,6 +1,6 @@
 #include "RenderCommand.h"
 
-#include "core/BoundedXml.h"
+#include "support/BoundedXml.h"
 
 #include <cstring>
 

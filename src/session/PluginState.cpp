@@ -1,6 +1,6 @@
 #include "PluginState.h"
 
-#include "BoundedXml.h"
+#include "support/BoundedXml.h"
 #include "ParameterLayout.h"
 #include "presets/PresetTrees.h"
 

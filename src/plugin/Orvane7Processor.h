@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChangeGestureRelay.h"
-#include "EditorHooks.h"
-#include "MasterSwitchInterlock.h"
-#include "ParameterLayout.h"
-#include "SessionMemory.h"
+#include "session/ChangeGestureRelay.h"
+#include "session/EditorHooks.h"
+#include "session/MasterSwitchInterlock.h"
+#include "session/ParameterLayout.h"
+#include "session/SessionMemory.h"
 
 #include "engine/StripEngine.h"
 

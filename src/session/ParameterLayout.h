@@ -3,14 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/StripSettings.h"
+#include "presets/PresetTrees.h"
 
 #include <array>
 
 namespace orvane
 {
-// The type of the state tree and of preset files.
-inline constexpr const char* kStateType = "ORVANE_STATE";
-
 // Skew of the ratio parameters: puts sqrt(12), the geometric mean of 1..12, at the
 // middle of the travel.
 inline constexpr float kRatioSkew = 0.46331263f;

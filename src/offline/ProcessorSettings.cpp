@@ -2,7 +2,7 @@
 
 #include "PanelValueParser.h"
 
-#include "core/PluginState.h"
+#include "session/PluginState.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 
