@@ -14,6 +14,8 @@
 #include "TransitionMachine.h"
 #include "TransportJumpFade.h"
 
+#include "session/SoundSwitcher.h"
+
 #include "circuits/ChannelCrosstalk.h"
 #include "circuits/EQSection.h"
 #include "circuits/FilterSection.h"
@@ -135,6 +137,8 @@ public:
     PreviousValueHooks makePreviousValueHooks();
     PresetBarHooks makePresetBarHooks();
     SessionMemory& getSessionMemory() noexcept { return session; }
+    // Every load of a sound and every capture of the one that plays goes through this.
+    SoundSwitcher& getSoundSwitcher() noexcept { return sounds; }
 
     // Fades the output out over at most 8 samples and back in over 40 ms at the next
     // block, around a preset or program load; the switch changes of the load that
@@ -225,6 +229,7 @@ private:
     SessionMemory session { parameters };
     ChangeGestureRelay gestureRelay;
     MasterSwitchInterlock interlock { parameters };
+    SoundSwitcher sounds { parameters, session, interlock, [this] { requestPresetFade(); } };
     std::shared_ptr<gui::SkinCache> skinCache;
     std::atomic<int> currentProgram { 0 };
     // A program change a host made on its audio thread (a VST3 host sends it as a

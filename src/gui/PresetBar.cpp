@@ -1,13 +1,11 @@
 #include "gui/PresetBar.h"
 
 #include "core/DebugLog.h"
-#include "core/SuppressionWindow.h"
 #include "gui/FocusRing.h"
 #include "gui/UiFont.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetFolders.h"
-#include "presets/PresetTrees.h"
 
 #include <cmath>
 #include <numeric>
@@ -116,11 +114,6 @@ namespace
 
     juce::String compareSlotName (int slot) { return slot == 0 ? "A" : "B"; }
 
-    // The preset memory a compare slot keeps beside its settings.
-    const juce::Identifier kSlotPresetName { "slotPresetName" };
-    const juce::Identifier kSlotPresetSource { "slotPresetSource" };
-    const juce::Identifier kSlotPresetModified { "slotPresetModified" };
-
     const juce::uint32 kTerminationColours[] = { 0xFFE7B04D, 0xFF3C6BA0, 0xFF2E3138 };
 } // namespace
 
@@ -172,7 +165,7 @@ void PresetBar::NamePanel::paint (juce::Graphics& g)
         return;
 
     const auto failed = bar.statusMessage.isNotEmpty();
-    const auto modified = bar.hooks.isPresetModified && bar.hooks.isPresetModified();
+    const auto modified = bar.session.isPresetModified();
     g.setColour (failed ? kFailureText : juce::Colour (modified ? 0xFFD8AA48 : 0xFFEDEFF2));
     g.setFont (uiFont (static_cast<float> (juce::jmax (1, r (15.0 * bar.scale)))));
     g.drawFittedText (failed ? bar.statusMessage : bar.displayedPresetName(), getLocalBounds().reduced (8, 0),
@@ -266,7 +259,7 @@ PresetBar::SlotButton::SlotButton (PresetBar& owner, int slotNumber)
 
 void PresetBar::SlotButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto view = bar.hooks.getFavouriteSlot ? bar.hooks.getFavouriteSlot (slot) : FavouriteSlotView {};
+    const auto view = bar.session.getFavouriteSlot (slot);
 
     const auto box = getLocalBounds().toFloat().reduced (2.0f);
     auto fill = juce::Colour (view.occupied ? 0xFF33383F : 0xFF23252A);
@@ -785,8 +778,8 @@ void PresetBar::DeleteConfirmPopup::resized()
 }
 
 //==============================================================================
-PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, PresetBarHooks h)
-    : state (s), hooks (std::move (h)), history (s.processor), terminationPill (s, "output-termination"),
+PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, SoundSwitcher& switcher, PresetBarHooks h)
+    : state (s), sounds (switcher), session (switcher.getSession()), hooks (std::move (h)), history (s.processor), terminationPill (s, "output-termination"),
       catalogue (presets::userPresetFolder()), userFolder (presets::userPresetFolder())
 {
     setTitle ("Preset bar");
@@ -883,9 +876,8 @@ PresetBar::PresetBar (juce::AudioProcessorValueTreeState& s, PresetBarHooks h)
             ranged != nullptr && ranged->getParameterID() == "output-oversampling")
             oversamplingIndex = i;
 
-    shownModified = hooks.isPresetModified && hooks.isPresetModified();
-    if (hooks.getStateRestoreRevision)
-        restoreRevision = hooks.getStateRestoreRevision();
+    shownModified = session.isPresetModified();
+    restoreRevision = session.getStateRestoreRevision();
     refreshControlStates();
     setInterceptsMouseClicks (true, true);
     startTimerHz (30);
@@ -944,10 +936,10 @@ void PresetBar::setScale (float newScale)
 
 juce::String PresetBar::displayedPresetName() const
 {
-    auto name = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
+    auto name = session.getLastPresetName();
     if (name.isEmpty())
         name = "Default";
-    if (hooks.isPresetModified && hooks.isPresetModified())
+    if (session.isPresetModified())
         name << " *";
     return name;
 }
@@ -1144,20 +1136,17 @@ void PresetBar::timerCallback()
 {
     // While the preset counts as unmodified, what sounds is the preset; moving everything
     // back to those values (by hand or by undo) makes it unmodified again.
-    if (hooks.isPresetModified && hooks.setPresetModified)
+    if (! session.isPresetModified())
     {
-        if (! hooks.isPresetModified())
-        {
-            if (loadedValues[static_cast<size_t> (getActiveCompareSlot())].empty())
-                rememberLoadedValues();
-        }
-        else if (matchesLoadedValues())
-        {
-            hooks.setPresetModified (false);
-        }
+        if (loadedValues[static_cast<size_t> (getActiveCompareSlot())].empty())
+            rememberLoadedValues();
+    }
+    else if (matchesLoadedValues())
+    {
+        session.setPresetModified (false);
     }
 
-    const auto modified = hooks.isPresetModified && hooks.isPresetModified();
+    const auto modified = session.isPresetModified();
     if (modified != shownModified)
     {
         shownModified = modified;
@@ -1173,14 +1162,10 @@ void PresetBar::timerCallback()
     }
 
     // A state the host restored replaces the settings the history's steps were made on.
-    if (hooks.getStateRestoreRevision)
+    if (const auto revision = session.getStateRestoreRevision(); revision != restoreRevision)
     {
-        const auto revision = hooks.getStateRestoreRevision();
-        if (revision != restoreRevision)
-        {
-            restoreRevision = revision;
-            history.clear();
-        }
+        restoreRevision = revision;
+        history.clear();
     }
 
     refreshControlStates();
@@ -1206,7 +1191,7 @@ void PresetBar::refreshControlStates()
     for (auto& slot : slotButtons)
     {
         const auto n = slot->getSlotNumber();
-        const auto view = hooks.getFavouriteSlot ? hooks.getFavouriteSlot (n) : FavouriteSlotView {};
+        const auto view = session.getFavouriteSlot (n);
         juce::String title;
         if (storeMode)
             title = "Store favourite " + juce::String (n) + (view.occupied ? " (replaces " + view.name + ")" : juce::String());
@@ -1225,10 +1210,6 @@ void PresetBar::refreshControlStates()
     setTitleAndTooltip (compareBButton, active == 1 ? "Settings B (active)" : "Switch to settings B");
     compareCopyButton.setCopyDirection (active == 0);
     setTitleAndTooltip (compareCopyButton, active == 0 ? "Copy A to B" : "Copy B to A");
-    const auto compareAvailable = hooks.getCompareSlot && hooks.storeCompareSlot && hooks.getActiveCompareSlot
-                                  && hooks.setActiveCompareSlot;
-    for (auto* button : { &compareAButton, &compareBButton, &compareCopyButton })
-        button->setEnabled (compareAvailable);
 
     undoButton.setEnabled (history.canUndo());
     redoButton.setEnabled (history.canRedo());
@@ -1268,8 +1249,8 @@ juce::PopupMenu PresetBar::buildPresetMenu()
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());
 
-    const auto currentName = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
-    const auto currentSource = hooks.getLastPresetSource ? hooks.getLastPresetSource() : juce::String();
+    const auto currentName = session.getLastPresetName();
+    const auto currentSource = session.getLastPresetSource();
 
     const auto deleted = std::exchange (deletedRow, {});
     const auto addDeletedRow = [this, &menu, &deleted]
@@ -1465,14 +1446,11 @@ void PresetBar::deleteUserPresetFile (const juce::File& file)
         file.deleteFile();
 
     // The preset that is loaded keeps sounding and keeps its name, but is saved nowhere now.
-    const auto currentName = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
-    const auto currentSource = hooks.getLastPresetSource ? hooks.getLastPresetSource() : juce::String();
-    if (deletedRow.name.isNotEmpty() && deletedRow.name == currentName && currentSource == "user")
+    if (deletedRow.name.isNotEmpty() && deletedRow.name == session.getLastPresetName()
+        && session.getLastPresetSource() == "user")
     {
-        if (hooks.setLastPresetSource)
-            hooks.setLastPresetSource ({});
-        if (hooks.setPresetModified)
-            hooks.setPresetModified (true);
+        session.setLastPresetSource ({});
+        session.setPresetModified (true);
         forgetLoadedValues();
     }
 
@@ -1505,7 +1483,7 @@ void PresetBar::beginInlineRename()
     editor.setIndents (6, 3);
     editor.setBorder ({});
     editor.setTitle ("Preset name");
-    editor.setText (hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String ("Default"), false);
+    editor.setText (session.getLastPresetName(), false);
     editor.selectAll();
     editor.onReturnKey = [this] { commitInlineRename(); };
     editor.onEscapeKey = [this] { cancelInlineRename(); };
@@ -1528,17 +1506,11 @@ void PresetBar::commitInlineRename()
     renaming = false;
     retireRenameEditor();
 
-    const auto current = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
-    if (text.isNotEmpty() && text != current)
+    if (text.isNotEmpty() && text != session.getLastPresetName())
     {
         // The name no longer names a saved preset: the settings count as modified, and
         // the preset it came from is not the one "Save" would now write.
-        if (hooks.setLastPresetName)
-            hooks.setLastPresetName (text);
-        if (hooks.setLastPresetSource)
-            hooks.setLastPresetSource ({});
-        if (hooks.setPresetModified)
-            hooks.setPresetModified (true);
+        sounds.setLabel ({ text, {}, true });
         forgetLoadedValues();
     }
     namePanel.repaint();
@@ -1589,12 +1561,7 @@ void PresetBar::completeSave (const juce::String& name)
     if (! saveUnder (name))
         return;
 
-    if (hooks.setLastPresetName)
-        hooks.setLastPresetName (name);
-    if (hooks.setLastPresetSource)
-        hooks.setLastPresetSource ("user");
-    if (hooks.setPresetModified)
-        hooks.setPresetModified (false);
+    sounds.setLabel ({ name, "user", false });
     rememberLoadedValues();
     clearShownModified();
     rebuildPresetList();
@@ -1661,7 +1628,7 @@ void PresetBar::handleSavePressed()
 
     // A user preset never takes a factory program's name (nor the placeholder's): the
     // menu would then list two presets of one name. Ask for another one instead.
-    const auto name = hooks.getLastPresetName ? hooks.getLastPresetName().trim() : juce::String();
+    const auto name = session.getLastPresetName().trim();
     if (isReservedPresetName (name))
     {
         handleSaveAsPressed();
@@ -1669,7 +1636,7 @@ void PresetBar::handleSavePressed()
     }
 
     // Overwriting without a question is only for the user preset this name came from.
-    const auto ownFile = hooks.getLastPresetSource && hooks.getLastPresetSource() == "user";
+    const auto ownFile = session.getLastPresetSource() == "user";
     if (! ownFile && fileFor (name).existsAsFile())
     {
         askToReplace (name, [this, name] { completeSave (name); });
@@ -1689,7 +1656,7 @@ void PresetBar::handleSaveAsPressed()
         return;
     }
 
-    const auto current = hooks.getLastPresetName ? hooks.getLastPresetName().trim() : juce::String();
+    const auto current = session.getLastPresetName().trim();
     openSaveAsDialog (current);
 }
 
@@ -1768,162 +1735,87 @@ void PresetBar::handleLoadPressed()
 }
 
 //==============================================================================
-PresetBar::PresetMemory PresetBar::presetMemory() const
+void PresetBar::showLabel (const SoundSwitcher::Label& label)
 {
-    return { hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String(),
-             hooks.getLastPresetSource ? hooks.getLastPresetSource() : juce::String(),
-             hooks.isPresetModified && hooks.isPresetModified() };
-}
-
-void PresetBar::restorePresetMemory (const PresetMemory& memory)
-{
-    if (hooks.setLastPresetName)
-        hooks.setLastPresetName (memory.name);
-    if (hooks.setLastPresetSource)
-        hooks.setLastPresetSource (memory.source);
-    if (hooks.setPresetModified)
-        hooks.setPresetModified (memory.modified);
-    shownModified = memory.modified;
+    shownModified = label.modified;
     namePanel.repaint();
     repaintSlots();
-    scheduleDelayedModifiedMark (memory.modified);
+    scheduleDelayedModifiedMark (label.modified);
 }
 
-SettingsHistory::StepCallbacks PresetBar::loadStepCallbacks (const PresetMemory& before, const PresetMemory& after)
+SettingsHistory::StepCallbacks PresetBar::loadStepCallbacks (const SoundSwitcher::Label& before,
+                                                             const SoundSwitcher::Label& after)
 {
-    const juce::Component::SafePointer<PresetBar> safeThis (this);
     SettingsHistory::StepCallbacks callbacks;
-    callbacks.before = [safeThis]
+    callbacks.around = [safeThis = juce::Component::SafePointer<PresetBar> (this), before, after] (
+                           bool redoing, const std::function<void()>& setValues)
     {
-        extendSuppressionWindow();
-        if (safeThis != nullptr && safeThis->hooks.requestPresetFade)
-            safeThis->hooks.requestPresetFade();
-    };
-    callbacks.after = [safeThis, before, after] (bool redoing)
-    {
-        if (safeThis != nullptr)
+        if (safeThis == nullptr)
         {
-            safeThis->restorePresetMemory (redoing ? after : before);
-            // The values of the preset an undo returns to are not known here.
-            if (redoing && ! after.modified)
-                safeThis->rememberLoadedValues();
-            else
-                safeThis->forgetLoadedValues();
-            if (safeThis->hooks.snapshotPreviousValues)
-                safeThis->hooks.snapshotPreviousValues();
+            setValues();
+            return;
         }
-        extendSuppressionWindow();
+        const auto& label = redoing ? after : before;
+        safeThis->sounds.applyHistoryStep (setValues, label);
+        safeThis->showLabel (label);
+        // The values of the preset an undo returns to are not known here.
+        if (redoing && ! after.modified)
+            safeThis->rememberLoadedValues();
+        else
+            safeThis->forgetLoadedValues();
     };
     return callbacks;
 }
 
 void PresetBar::loadUserPreset (const juce::File& file)
 {
-    const auto before = presetMemory();
-    auto newName = presets::readPresetInfo (file).name;
-    if (newName.isEmpty())
-        newName = file.getFileNameWithoutExtension();
+    const auto before = sounds.getLabel();
+    const auto newName = SoundSwitcher::presetNameOf (file);
     history.recordChange ("Load " + newName, [&]
     {
-        extendSuppressionWindow();
-        if (hooks.requestPresetFade)
-            hooks.requestPresetFade();
-
-        if (presets::loadPresetFile (file, state))
-        {
-            if (hooks.setLastPresetName)
-                hooks.setLastPresetName (newName);
-            if (hooks.setLastPresetSource)
-                hooks.setLastPresetSource ("user");
+        if (sounds.loadPresetFile (file))
             finishLoad();
-        }
-        extendSuppressionWindow();
     }, loadStepCallbacks (before, { newName, "user", false }));
 }
 
 void PresetBar::loadFactoryPreset (int programIndex, const juce::String& name)
 {
-    const auto before = presetMemory();
+    const auto before = sounds.getLabel();
     history.recordChange ("Load " + name, [&]
     {
-        extendSuppressionWindow();
-        if (hooks.requestPresetFade)
-            hooks.requestPresetFade();
-
-        presets::loadProgram (state, programIndex);
-        if (hooks.setLastPresetName)
-            hooks.setLastPresetName (name);
-        if (hooks.setLastPresetSource)
-            hooks.setLastPresetSource ("factory");
-        finishLoad();
-        extendSuppressionWindow();
+        if (sounds.loadFactoryProgram (programIndex, name))
+            finishLoad();
     }, loadStepCallbacks (before, { name, "factory", false }));
 }
 
 void PresetBar::finishLoad()
 {
     rememberLoadedValues();
-    if (hooks.setPresetModified)
-        hooks.setPresetModified (false);
     clearShownModified();
     repaint();
     repaintSlots();
     scheduleDelayedModifiedReset();
-    if (hooks.snapshotPreviousValues)
-        hooks.snapshotPreviousValues();
-}
-
-void PresetBar::replaceSettings (const juce::ValueTree& sound)
-{
-    auto recalled = sound.createCopy();
-    for (const auto& id : { kSlotPresetName, kSlotPresetSource, kSlotPresetModified })
-        recalled.removeProperty (id, nullptr);
-    presets::patchPersonalPreferences (recalled, state.copyState());
-    presets::replaceParameterState (state, recalled);
 }
 
 void PresetBar::loadFavourite (int slot)
 {
-    if (! hooks.getFavouriteSlot)
-        return;
-    const auto view = hooks.getFavouriteSlot (slot);
+    const auto view = session.getFavouriteSlot (slot);
     if (! view.occupied || ! view.state.isValid())
         return;
 
-    const auto before = presetMemory();
+    const auto before = sounds.getLabel();
     // The name stays, but it no longer describes what sounds.
-    const PresetMemory after { before.name, before.source, true };
+    const SoundSwitcher::Label after { before.name, before.source, true };
     history.recordChange ("Recall favourite " + juce::String (slot), [&]
     {
-        extendSuppressionWindow();
-        if (hooks.requestPresetFade)
-            hooks.requestPresetFade();
-
-        replaceSettings (view.state);
-
-        restorePresetMemory (after);
-        if (hooks.snapshotPreviousValues)
-            hooks.snapshotPreviousValues();
-        extendSuppressionWindow();
+        if (sounds.recallFavourite (slot))
+            showLabel (after);
     }, loadStepCallbacks (before, after));
 }
 
 void PresetBar::storeFavourite (int slot)
 {
-    // A favourite is a sound: it carries neither the listener's oversampling choice nor
-    // the session's own memory (previous values, other favourites), so favourites never
-    // nest inside each other.
-    auto snapshot = state.copyState();
-    presets::stripOversampling (snapshot);
-    presets::removeSessionChildren (snapshot);
-
-    auto name = hooks.getLastPresetName ? hooks.getLastPresetName() : juce::String();
-    if (name.isEmpty())
-        name = "Favourite " + juce::String (slot);
-
-    if (hooks.storeFavouriteSlot)
-        hooks.storeFavouriteSlot (slot, name, snapshot);
-
+    sounds.storeFavourite (slot);
     if (slot >= 1 && slot <= static_cast<int> (slotButtons.size()))
         slotButtons[static_cast<size_t> (slot - 1)]->repaint();
     refreshControlStates();
@@ -1931,8 +1823,7 @@ void PresetBar::storeFavourite (int slot)
 
 void PresetBar::clearFavourite (int slot)
 {
-    if (hooks.clearFavouriteSlot)
-        hooks.clearFavouriteSlot (slot);
+    session.clearFavouriteSlot (slot);
     if (slot >= 1 && slot <= static_cast<int> (slotButtons.size()))
         slotButtons[static_cast<size_t> (slot - 1)]->repaint();
     refreshControlStates();
@@ -1942,7 +1833,7 @@ void PresetBar::showSlotMenu (int slot)
 {
     if (! juce::isPositiveAndNotGreaterThan (slot, static_cast<int> (slotButtons.size())) || slot == 0)
         return;
-    const auto view = hooks.getFavouriteSlot ? hooks.getFavouriteSlot (slot) : FavouriteSlotView {};
+    const auto view = session.getFavouriteSlot (slot);
     if (storeMode)
         exitStoreMode();
 
@@ -1952,8 +1843,8 @@ void PresetBar::showSlotMenu (int slot)
     menu.addSectionHeader ("Favourite " + juce::String (slot) + (view.occupied ? ": " + view.name : juce::String (" (empty)")));
     menu.addItem (recallItem, "Recall", view.occupied && view.state.isValid());
     menu.addItem (storeItem, view.occupied ? "Replace with current settings" : "Store current settings",
-                  static_cast<bool> (hooks.storeFavouriteSlot));
-    menu.addItem (emptyItem, "Empty this slot", view.occupied && static_cast<bool> (hooks.clearFavouriteSlot));
+                  true);
+    menu.addItem (emptyItem, "Empty this slot", view.occupied);
 
     auto& button = *slotButtons[static_cast<size_t> (slot - 1)];
     menu.showMenuAsync (juce::PopupMenu::Options().withParentComponent (getParentComponent()).withTargetComponent (&button),
@@ -1979,8 +1870,7 @@ void PresetBar::scheduleDelayedModifiedMark (bool modified)
     {
         if (safeThis == nullptr || generation != safeThis->loadGeneration)
             return;
-        if (safeThis->hooks.setPresetModified)
-            safeThis->hooks.setPresetModified (modified);
+        safeThis->session.setPresetModified (modified);
         if (modified)
         {
             safeThis->shownModified = true;
@@ -2025,9 +1915,9 @@ public:
     {
         if (bar == nullptr)
             return false;
-        previous = bar->hooks.getCompareSlot (target);
+        previous = bar->session.getCompareSlot (target);
         previousLoaded = bar->loadedValues[static_cast<size_t> (target)];
-        bar->hooks.storeCompareSlot (target, bar->compareSnapshot());
+        bar->session.storeCompareSlot (target, bar->sounds.captureCompareSlot());
         bar->loadedValues[static_cast<size_t> (target)] = bar->loadedValues[static_cast<size_t> (1 - target)];
         return true;
     }
@@ -2036,7 +1926,7 @@ public:
     {
         if (bar == nullptr)
             return false;
-        bar->hooks.storeCompareSlot (target, previous);
+        bar->session.storeCompareSlot (target, previous);
         bar->loadedValues[static_cast<size_t> (target)] = previousLoaded;
         return true;
     }
@@ -2050,7 +1940,7 @@ private:
 
 int PresetBar::getActiveCompareSlot() const
 {
-    return hooks.getActiveCompareSlot ? juce::jlimit (0, 1, hooks.getActiveCompareSlot()) : 0;
+    return juce::jlimit (0, 1, session.getActiveCompareSlot());
 }
 
 void PresetBar::rememberLoadedValues()
@@ -2087,8 +1977,6 @@ std::vector<float> PresetBar::currentValues() const
 
 void PresetBar::selectCompareSlot (int slot)
 {
-    if (! (hooks.getCompareSlot && hooks.storeCompareSlot && hooks.getActiveCompareSlot && hooks.setActiveCompareSlot))
-        return;
     if (slot == getActiveCompareSlot() || ! juce::isPositiveAndBelow (slot, 2))
         return;
     history.performAction ("Switch to " + compareSlotName (slot), new CompareSwitchStep (*this));
@@ -2097,26 +1985,10 @@ void PresetBar::selectCompareSlot (int slot)
 
 void PresetBar::copyToOtherCompareSlot()
 {
-    if (! (hooks.getCompareSlot && hooks.storeCompareSlot && hooks.getActiveCompareSlot))
-        return;
     const auto active = getActiveCompareSlot();
     history.performAction ("Copy " + compareSlotName (active) + " to " + compareSlotName (1 - active),
                            new CompareCopyStep (*this, 1 - active));
     refreshControlStates();
-}
-
-juce::ValueTree PresetBar::compareSnapshot() const
-{
-    // The live settings, without the listener's oversampling choice and the session's
-    // own memory, with the name, source and modified mark they are known by.
-    auto live = state.copyState();
-    presets::stripOversampling (live);
-    presets::removeSessionChildren (live);
-    const auto memory = presetMemory();
-    live.setProperty (kSlotPresetName, memory.name, nullptr);
-    live.setProperty (kSlotPresetSource, memory.source, nullptr);
-    live.setProperty (kSlotPresetModified, memory.modified, nullptr);
-    return live;
 }
 
 void PresetBar::switchCompareSlotNow()
@@ -2124,36 +1996,18 @@ void PresetBar::switchCompareSlotNow()
     const auto active = getActiveCompareSlot();
     const auto other = 1 - active;
 
-    const auto memory = presetMemory();
-    const auto otherSettings = hooks.getCompareSlot (other);
-    hooks.storeCompareSlot (active, compareSnapshot());
-    hooks.setActiveCompareSlot (other);
-    if (! otherSettings.isValid())
-        loadedValues[static_cast<size_t> (other)] = loadedValues[static_cast<size_t> (active)];
-
-    // A slot never used starts as a copy of the one left, so nothing changes audibly.
-    if (otherSettings.isValid())
+    const auto switched = sounds.switchCompareSlot();
+    if (! switched.loaded)
     {
-        const auto before = currentValues();
-        extendSuppressionWindow();
-        if (hooks.requestPresetFade)
-            hooks.requestPresetFade();
-        replaceSettings (otherSettings);
-        if (hooks.snapshotPreviousValues)
-            hooks.snapshotPreviousValues();
-        extendSuppressionWindow();
-
-        if (otherSettings.hasProperty (kSlotPresetName))
-        {
-            const PresetMemory slotMemory { otherSettings.getProperty (kSlotPresetName).toString(),
-                                            otherSettings.getProperty (kSlotPresetSource).toString(),
-                                            static_cast<bool> (otherSettings.getProperty (kSlotPresetModified)) };
-            restorePresetMemory (slotMemory);
-            if (! slotMemory.modified)
-                rememberLoadedValues();
-        }
-        else // kept before slots carried their names: what sounds may differ from the name
-            restorePresetMemory ({ memory.name, memory.source, memory.modified || currentValues() != before });
+        // A slot never used starts as a copy of the one left, so nothing changes audibly.
+        loadedValues[static_cast<size_t> (other)] = loadedValues[static_cast<size_t> (active)];
+    }
+    else
+    {
+        const auto label = sounds.getLabel();
+        showLabel (label);
+        if (switched.labelFromSlot && ! label.modified)
+            rememberLoadedValues();
     }
     refreshControlStates();
 }

@@ -2,6 +2,7 @@
 
 #include "core/EditorHooks.h"
 #include "gui/SettingsHistory.h"
+#include "session/SoundSwitcher.h"
 #include "presets/PresetCatalogue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,7 +21,7 @@ namespace orvane::gui
 // the A/B compare switch with its copy button, a heart with five favourite slots, four
 // stereo-link pills, the noise and mains pills and the output termination pill. Drawn
 // in code; the preset name, source, modified flag, favourites and compare slots live in
-// the processor and are reached through PresetBarHooks. Every button is focusable,
+// the session memory, and every load and capture goes through the SoundSwitcher. Every button is focusable,
 // works from the keyboard and carries a title and tooltip saying what it does and its
 // state. When the window is too narrow for the whole row, the four link pills fold
 // into one pill with a menu and the name field gives up width.
@@ -238,7 +239,7 @@ public:
     };
 
     //==============================================================================
-    PresetBar (juce::AudioProcessorValueTreeState& state, PresetBarHooks hooks);
+    PresetBar (juce::AudioProcessorValueTreeState& state, SoundSwitcher& sounds, PresetBarHooks hooks);
     ~PresetBar() override;
 
     // Clamped to 0.6..2.4; lays out again when it moves by 0.005 or more.
@@ -352,12 +353,6 @@ private:
     class CompareSwitchStep;
     class CompareCopyStep;
 
-    struct PresetMemory
-    {
-        juce::String name, source;
-        bool modified = false;
-    };
-
     void openSaveAsDialog (const juce::String& wantedName);
     bool saveUnder (const juce::String& name);
     void completeSave (const juce::String& name);
@@ -365,13 +360,10 @@ private:
     juce::File fileFor (const juce::String& name) const;
     void showSaveFailure (const juce::String& name);
     void finishLoad();
-    PresetMemory presetMemory() const;
-    void restorePresetMemory (const PresetMemory& memory);
-    SettingsHistory::StepCallbacks loadStepCallbacks (const PresetMemory& before, const PresetMemory& after);
-    void replaceSettings (const juce::ValueTree& sound);
+    // Brings the name field and the slots up to a label a load has just set.
+    void showLabel (const SoundSwitcher::Label& label);
+    SettingsHistory::StepCallbacks loadStepCallbacks (const SoundSwitcher::Label& before, const SoundSwitcher::Label& after);
     void switchCompareSlotNow();
-    // The live settings and the preset memory, as a compare slot keeps them.
-    juce::ValueTree compareSnapshot() const;
     std::vector<float> currentValues() const;
     // The values of the preset the active compare slot loaded or saved last, so that
     // moving back to them clears the modified mark; forgotten when that is not known.
@@ -392,6 +384,8 @@ private:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& state;
+    SoundSwitcher& sounds;
+    SessionMemory& session;
     PresetBarHooks hooks;
 
     // The text buttons' font follows the bar's height, on one line, with a focus ring.
