@@ -8,7 +8,7 @@
 #include "gui/OrvaneSelector.h"
 #include "gui/OrvaneTransformerVisual.h"
 #include "gui/OrvaneVUNeedle.h"
-#include "gui/PresetBar.h"
+#include "gui/presetbar/PresetBar.h"
 #include "gui/SkinCache.h"
 #include "gui/SkinLayout.h"
 #include "gui/VuNeedleCoverLayer.h"

@@ -1,6 +1,6 @@
 #include "core/ChangeGestureRelay.h"
 #include "gui/OrvaneEditor.h"
-#include "gui/PresetBar.h"
+#include "gui/presetbar/PresetBar.h"
 
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"

@@ -1,4 +1,4 @@
-#include "gui/PresetBar.h"
+#include "gui/presetbar/PresetBar.h"
 
 #include "core/DebugLog.h"
 #include "gui/FocusRing.h"
