@@ -8,7 +8,7 @@
 #include "gui/OrvaneSelector.h"
 #include "gui/OrvaneTransformerVisual.h"
 #include "gui/OrvaneVUNeedle.h"
-#include "gui/PresetBar.h"
+#include "gui/presetbar/PresetBar.h"
 #include "gui/SkinCache.h"
 #include "gui/SkinLayout.h"
 #include "gui/VuNeedleCoverLayer.h"
@@ -41,7 +41,7 @@ public:
 
     OrvaneEditor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorValueTreeState& state, MeteringTaps meteringTaps,
                   SkinHooks skinHooks, PreviousValueHooks previousValueHooks, PresetBarHooks presetBarHooks,
-                  SkinCache* skinCache);
+                  SoundSwitcher& sounds, SkinCache* skinCache);
     ~OrvaneEditor() override;
 
     //==============================================================================
@@ -123,6 +123,7 @@ private:
     SkinHooks skinHooks;
     PreviousValueHooks previousValueHooks;
     PresetBarHooks presetBarHooks;
+    SoundSwitcher& sounds;
 
     SkinLayout layout;
     SkinCache* skinCache = nullptr;

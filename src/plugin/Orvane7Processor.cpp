@@ -5,7 +5,6 @@
 #include "session/SuppressionWindow.h"
 
 #include "presets/FactoryPresets.h"
-#include "presets/PresetFiles.h"
 #include "presets/PresetTrees.h"
 
 #include "gui/OrvaneEditor.h"
@@ -86,7 +85,7 @@ Orvane7Processor::~Orvane7Processor()
 juce::AudioProcessorEditor* Orvane7Processor::createEditor()
 {
     return new gui::OrvaneEditor (*this, parameters, makeMeteringTaps(), makeSkinHooks(), makePreviousValueHooks(),
-                                  makePresetBarHooks(), skinCache.get());
+                                  makePresetBarHooks(), sounds, skinCache.get());
 }
 
 //============================================================================== editor hooks
@@ -154,25 +153,8 @@ PreviousValueHooks Orvane7Processor::makePreviousValueHooks()
 
 PresetBarHooks Orvane7Processor::makePresetBarHooks()
 {
-    auto* s = &session;
     PresetBarHooks hooks;
-    hooks.getLastPresetName = [s] { return s->getLastPresetName(); };
-    hooks.setLastPresetName = [s] (const juce::String& name) { s->setLastPresetName (name); };
-    hooks.getLastPresetSource = [s] { return s->getLastPresetSource(); };
-    hooks.setLastPresetSource = [s] (const juce::String& source) { s->setLastPresetSource (source); };
-    hooks.isPresetModified = [s] { return s->isPresetModified(); };
-    hooks.setPresetModified = [s] (bool modified) { s->setPresetModified (modified); };
-    hooks.getFavouriteSlot = [s] (int index) { return s->getFavouriteSlot (index); };
-    hooks.storeFavouriteSlot = [s] (int index, const juce::String& name, const juce::ValueTree& state) { s->storeFavouriteSlot (index, name, state); };
-    hooks.clearFavouriteSlot = [s] (int index) { s->clearFavouriteSlot (index); };
-    hooks.requestPresetFade = [this] { requestPresetFade(); };
-    hooks.snapshotPreviousValues = [s] { s->snapshotPreviousValues(); };
-    hooks.getCompareSlot = [s] (int slot) { return s->getCompareSlot (slot); };
-    hooks.storeCompareSlot = [s] (int slot, const juce::ValueTree& state) { s->storeCompareSlot (slot, state); };
-    hooks.getActiveCompareSlot = [s] { return s->getActiveCompareSlot(); };
-    hooks.setActiveCompareSlot = [s] (int slot) { s->setActiveCompareSlot (slot); };
     hooks.watchChangeGestures = [this] (ChangeGestureRelay::Receiver receiver) { gestureRelay.setReceiver (std::move (receiver)); };
-    hooks.getStateRestoreRevision = [s] { return s->getStateRestoreRevision(); };
     return hooks;
 }
 
@@ -276,17 +258,9 @@ void Orvane7Processor::setCurrentProgram (int index)
     }
 
     currentProgram = index;
-    requestPresetFade(); // also drops a parked program change: this one supersedes it
-    extendSuppressionWindow();
-    {
-        // The program sets the switches as it has them; that is no interlock action.
-        const MasterSwitchInterlock::ScopedMute mute (interlock);
-        presets::loadProgram (parameters, programs, index);
-    }
-    interlock.supersedeQueued();
-    session.snapshotPreviousValues();
+    // The load's fade request also drops a parked program change: this one supersedes it.
+    sounds.loadProgram (index);
     debugLog().logStartup ("applied factory preset " + juce::String (index) + ": " + programs[static_cast<size_t> (index)].name);
-    extendSuppressionWindow();
 }
 
 void Orvane7Processor::getStateInformation (juce::MemoryBlock& destData)
@@ -326,14 +300,8 @@ void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
 
     session.restoreEditorState (state);
 
-    {
-        // The restored switches are the ones the user saved; the interlock leaves them.
-        const MasterSwitchInterlock::ScopedMute mute (interlock);
-        extendSuppressionWindow();
-        presets::replaceParameterState (parameters, state);
-        extendSuppressionWindow();
-    }
-    interlock.supersedeQueued();
+    // The restored switches are the ones the user saved; the interlock leaves them.
+    sounds.restoreParameters (state);
     interlock.restoreSavedStages (state.getProperty (pluginstate::kSavedStagesAttribute).toString());
 
     session.restoreValuesAndFavourites (state);

@@ -6,6 +6,8 @@
 #include "session/ParameterLayout.h"
 #include "session/SessionMemory.h"
 
+#include "session/SoundSwitcher.h"
+
 #include "engine/StripEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -94,6 +96,8 @@ public:
     PreviousValueHooks makePreviousValueHooks();
     PresetBarHooks makePresetBarHooks();
     SessionMemory& getSessionMemory() noexcept { return session; }
+    // Every load of a sound and every capture of the one that plays goes through this.
+    SoundSwitcher& getSoundSwitcher() noexcept { return sounds; }
 
     // Fades the output out over at most 8 samples and back in over 40 ms at the next
     // block, around a preset or program load; the switch changes of the load that
@@ -136,6 +140,7 @@ private:
     SessionMemory session { parameters };
     ChangeGestureRelay gestureRelay;
     MasterSwitchInterlock interlock { parameters };
+    SoundSwitcher sounds { parameters, session, interlock, [this] { requestPresetFade(); } };
     std::shared_ptr<gui::SkinCache> skinCache;
     std::atomic<int> currentProgram { 0 };
     // A program change a host made on its audio thread (a VST3 host sends it as a

@@ -66,7 +66,7 @@ struct PreviousValueHooks
     std::function<void (const juce::String& parameterId, float value)> setCommittedValue;
 };
 
-// Preset-bar memory kept by the processor, the five favourite slots and two actions.
+// What the preset bar hears from the processor beyond the sound switcher it is handed.
 struct PresetBarHooks
 {
     struct FavouriteSlotView
@@ -76,32 +76,9 @@ struct PresetBarHooks
         juce::ValueTree state; // invalid when the slot holds none
     };
 
-    std::function<juce::String()> getLastPresetName;
-    std::function<void (const juce::String&)> setLastPresetName;
-    std::function<juce::String()> getLastPresetSource;
-    std::function<void (const juce::String&)> setLastPresetSource;
-    std::function<bool()> isPresetModified;
-    std::function<void (bool)> setPresetModified;
-    std::function<FavouriteSlotView (int index)> getFavouriteSlot;             // index 1..5
-    std::function<void (int index, const juce::String& name, const juce::ValueTree& state)> storeFavouriteSlot;
-    std::function<void (int index)> clearFavouriteSlot;
-    std::function<void()> requestPresetFade;
-    std::function<void()> snapshotPreviousValues;
-
-    // A/B compare. The active slot (0 = A, 1 = B) is what the parameters hold; the
-    // other slot keeps its settings here (an invalid tree while it holds none).
-    std::function<juce::ValueTree (int slot)> getCompareSlot;
-    std::function<void (int slot, const juce::ValueTree& state)> storeCompareSlot;
-    std::function<int()> getActiveCompareSlot;
-    std::function<void (int slot)> setActiveCompareSlot;
-
     // Hands over a function that hears the start (true) and end (false) of every change
     // gesture made on the message thread, by parameter index; an empty one stops it.
     std::function<void (std::function<void (int parameterIndex, bool starting)>)> watchChangeGestures;
-
-    // Moves each time the host restores a state, so that the editor can drop an undo
-    // history that no longer belongs to the settings.
-    std::function<unsigned int()> getStateRestoreRevision;
 };
 
 using FavouriteSlotView = PresetBarHooks::FavouriteSlotView;

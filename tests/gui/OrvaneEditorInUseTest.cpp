@@ -160,6 +160,7 @@ protected:
         processor->getSessionMemory().setSkin (skin);
         editor = std::make_unique<OrvaneEditor> (*processor, state(), orvane::MeteringTaps {}, processor->makeSkinHooks(),
                                                  processor->makePreviousValueHooks(), processor->makePresetBarHooks(),
+                                                 processor->getSoundSwitcher(),
                                                  cache.get());
         userPresets = presets["user" + juce::String (++opened)];
         editor->getPresetBar().setUserPresetFolder (userPresets);
