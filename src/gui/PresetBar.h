@@ -2,6 +2,7 @@
 
 #include "core/EditorHooks.h"
 #include "gui/SettingsHistory.h"
+#include "gui/SharedTimer.h"
 #include "presets/PresetCatalogue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,7 +26,7 @@ namespace orvane::gui
 // state. When the window is too narrow for the whole row, the four link pills fold
 // into one pill with a menu and the name field gives up width.
 class PresetBar : public juce::Component,
-                  public juce::Timer
+                  public SharedTimer
 {
 public:
     // One entry of the preset menu: a factory program (by its program-list position)
