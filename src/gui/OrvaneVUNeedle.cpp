@@ -11,10 +11,8 @@ namespace
 constexpr float kFloorDb = -20.0f;
 constexpr float kCeilingDb = 3.0f;
 constexpr float kBallistic = 0.35f;
-// Closer than this to its target the needle is at rest: its tip is a small fraction of a
-// pixel away at any window size.
-constexpr float kRestGapDb = 0.01f;
-// A smaller step at the tip does not show; the needle redraws once it has moved this far.
+// A smaller step at the tip does not show: the needle redraws once it has moved this far
+// from where it was last drawn, so one at rest (or wobbling by less) draws nothing.
 constexpr float kMinTipTravelPx = 0.25f;
 // Room around the needle's pixels for the smoothing of the turned picture.
 constexpr int kSoftEdgePx = 2;
@@ -71,16 +69,14 @@ OrvaneVUNeedle::~OrvaneVUNeedle()
 
 juce::Rectangle<int> OrvaneVUNeedle::advance()
 {
-    targetLevel = valueFunction ? clampLevel (valueFunction()) : kFloorDb;
-    shownLevel += (targetLevel - shownLevel) * kBallistic;
-    if (std::abs (targetLevel - shownLevel) < kRestGapDb)
-        shownLevel = targetLevel;
+    const auto target = valueFunction ? clampLevel (valueFunction()) : kFloorDb;
+    shownLevel += (target - shownLevel) * kBallistic;
 
     const auto angle = currentAngle();
     if (angle == paintedAngle)
         return {};
     const auto tipTravel = std::abs (juce::degreesToRadians (angle - paintedAngle)) * tipRadius();
-    if (tipTravel < kMinTipTravelPx && shownLevel != targetLevel)
+    if (tipTravel < kMinTipTravelPx)
         return {};
     const auto area = needleBounds (paintedAngle).getUnion (needleBounds (angle));
     paintedAngle = angle;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/SharedTimer.h"
 #include "gui/SkinLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,9 +12,9 @@ namespace orvane::gui
 // A VU needle: its picture, drawn at canvas resolution at the minimum angle, turns
 // about a pivot offset from its element's centre, following the VU level with a
 // 30 Hz first-order ballistic between -20 and +3 dB. It redraws only the strip the needle
-// sweeps, and only once its tip has moved by a visible fraction of a pixel (or come to
-// rest), so a still needle costs no painting.
-class OrvaneVUNeedle : public juce::Component, private juce::Timer
+// sweeps, and only once its tip has moved by a visible fraction of a pixel, so a still
+// needle costs no painting.
+class OrvaneVUNeedle : public juce::Component, private SharedTimer
 {
 public:
     static constexpr int kMargin = 80; // canvas units around the element
@@ -53,7 +54,6 @@ private:
     std::function<float()> valueFunction;
     juce::Rectangle<float> drawnArea; // the picture's non-transparent part, in image pixels
     float shownLevel = -20.0f;
-    float targetLevel = -20.0f;
     float paintedAngle = 0.0f;
     float minAngle = 0.0f, maxAngle = 135.0f;
     float pivotOffsetX = 25.0f, pivotOffsetY = 7.0f;
