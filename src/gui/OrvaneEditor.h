@@ -8,6 +8,7 @@
 #include "gui/OrvaneSelector.h"
 #include "gui/OrvaneTransformerVisual.h"
 #include "gui/OrvaneVUNeedle.h"
+#include "gui/SharedTimer.h"
 #include "gui/presetbar/PresetBar.h"
 #include "gui/SkinCache.h"
 #include "gui/SkinLayout.h"
@@ -27,7 +28,7 @@ namespace orvane::gui
 // the canvas, with its width remembered through the skin hooks, lamps fed at 30 Hz,
 // and the preset bar, guide, dimming veil and corner grip on top.
 class OrvaneEditor : public juce::AudioProcessorEditor,
-                     public juce::Timer,
+                     public SharedTimer,
                      public juce::AudioProcessorValueTreeState::Listener,
                      public juce::ComponentListener
 {

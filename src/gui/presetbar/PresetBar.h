@@ -2,6 +2,7 @@
 
 #include "session/EditorHooks.h"
 #include "gui/SettingsHistory.h"
+#include "gui/SharedTimer.h"
 #include "gui/controls/ChoicePill.h"
 #include "gui/controls/LinkMenuPill.h"
 #include "gui/controls/PillToggle.h"
@@ -39,7 +40,7 @@ namespace orvane::gui
 // state. When the window is too narrow for the whole row, the four link pills fold
 // into one pill with a menu and the name field gives up width.
 class PresetBar : public juce::Component,
-                  public juce::Timer
+                  public SharedTimer
 {
 public:
     // The widgets tests and tools reach through the bar's name.
