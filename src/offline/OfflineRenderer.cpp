@@ -1,5 +1,7 @@
 #include "OfflineRenderer.h"
 
+#include "engine/FixedSettings.h"
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -79,42 +81,37 @@ OfflineRenderer::Result OfflineRenderer::render (const Stream& stream, const Pro
 
     const auto started = std::chrono::steady_clock::now();
 
-    Orvane7Processor processor;
-    if (auto problem = settings.applyTo (processor); problem.isNotEmpty())
+    // The processor only holds the settings as a host would leave them (the source, the
+    // changes on top, the unit's seed); the sound comes from the engine itself.
+    Orvane7Processor settingsHolder;
+    if (auto problem = settings.applyTo (settingsHolder); problem.isNotEmpty())
     {
         result.error = problem;
         return result;
     }
+    ParameterPointerCache parameters;
+    parameters.fill (settingsHolder.getValueTreeState());
+    FixedSettings fixed;
+    parameters.read (fixed.settings);
 
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    if (! processor.setBusesLayout (layout))
-    {
-        result.error = "the processor refused a " + set.getDescription() + " layout";
-        return result;
-    }
-    processor.setNonRealtime (true);
-    processor.setProcessingPrecision (juce::AudioProcessor::doublePrecision);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    StripEngine engine (fixed);
+    engine.restoreUnitSeed (settingsHolder.getUnitSeed());
+    const int latency = engine.settingsLatency();
+    engine.setReportedLatency (latency);
+    engine.prepare (sampleRate, blockSize, channels);
 
-    const int latency = processor.getLatencySamples();
     result.latencySamples = latency;
-    result.oversamplingFactor = 1 << processor.getCurrentOversamplingIndex();
-    if (auto* gain = processor.getValueTreeState().getRawParameterValue ("output-gain"))
-        result.outputGainDb = gain->load();
+    result.oversamplingFactor = 1 << engine.getCurrentOversamplingIndex();
+    result.outputGainDb = fixed.settings.value (StripSettings::outputGain);
     result.gainReductionIntervalSeconds = blockSize / sampleRate;
 
-    const auto& metering = processor.getMetering();
+    const auto& metering = engine.getMetering();
     constexpr int meteringStage[numCompressors] = { ChannelStrip::subStage, ChannelStrip::hfStage, ChannelStrip::mainStage };
 
     // The input, then the silence that brings its last sample out through the latency.
     const juce::int64 total = length + latency;
     juce::AudioBuffer<double> block (channels, blockSize);
     std::vector<const double*> aligned (static_cast<size_t> (channels));
-    juce::MidiBuffer midi;
     if (progress)
         progress (0.0);
     const auto processingStarted = std::chrono::steady_clock::now();
@@ -132,7 +129,7 @@ OfflineRenderer::Result OfflineRenderer::render (const Stream& stream, const Pro
         for (int ch = 0; ch < channels; ++ch)
             std::fill (piece.getWritePointer (ch) + fromInput, piece.getWritePointer (ch) + n, 0.0);
 
-        processor.processBlock (piece, midi);
+        engine.process (piece, std::nullopt);
 
         // The part of the block that lines up with the input, once the latency is removed.
         const juce::int64 first = std::max<juce::int64> (position - latency, 0);
@@ -161,7 +158,7 @@ OfflineRenderer::Result OfflineRenderer::render (const Stream& stream, const Pro
     result.processingCpuSeconds = threadCpuSeconds() - cpuStarted;
     const auto finished = std::chrono::steady_clock::now();
     result.processingSeconds = std::chrono::duration<double> (finished - processingStarted).count();
-    processor.releaseResources();
+    engine.release();
     result.renderSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
     result.ok = true;
     return result;
