@@ -1,5 +1,5 @@
-#include "core/Orvane7Processor.h"
-#include "gui/PresetBar.h"
+#include "plugin/Orvane7Processor.h"
+#include "gui/presetbar/PresetBar.h"
 #include "presets/PresetCatalogue.h"
 #include "presets/PresetFiles.h"
 

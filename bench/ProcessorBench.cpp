@@ -1,5 +1,5 @@
 #include "ChainSettings.h"
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,8 +16,8 @@
 // Parameter values are in their natural units (dB, Hz, choice index, 0/1 for switches).
 #include "../bench/ChainSettings.h"
 #include "FixedUnitSeed.h"
-#include "core/Orvane7Processor.h"
-#include "core/PluginState.h"
+#include "plugin/Orvane7Processor.h"
+#include "session/PluginState.h"
 
 #if __has_include(<valgrind/callgrind.h>)
  #include <valgrind/callgrind.h>

@@ -5,7 +5,7 @@
 //
 // Usage: OrvaneEditorScreenshots <output folder>
 
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 #include "gui/ControlsConfig.h"
 #include "gui/OrvaneEditor.h"
 
@@ -150,7 +150,7 @@ int main (int argc, char* argv[])
                 storedWidth = 0;
                 editor = std::make_unique<orvane::gui::OrvaneEditor> (processor, state, demoTaps(), skinHooks,
                                                                       orvane::PreviousValueHooks {},
-                                                                      orvane::PresetBarHooks {}, &cache);
+                                                                      orvane::PresetBarHooks {}, processor.getSoundSwitcher(), &cache);
                 editor->setVisible (true);
                 for (auto* knob : editor->getKnobs())
                     if (knob->getEntry().parameterId == "compressor-attack")
@@ -180,7 +180,7 @@ int main (int argc, char* argv[])
                 storedWidth = 0; // each skin opens at the default width
                 editor = std::make_unique<orvane::gui::OrvaneEditor> (processor, state, demoTaps(), skinHooks,
                                                                       orvane::PreviousValueHooks {},
-                                                                      orvane::PresetBarHooks {}, &cache);
+                                                                      orvane::PresetBarHooks {}, processor.getSoundSwitcher(), &cache);
                 editor->setVisible (true); // painted off-screen: no window is needed for a snapshot
             }
             editor->applyWidth (minimum ? roundToInt (editor->getLayout().canvasWidth * editor->getMinimumScale()) : 1388);

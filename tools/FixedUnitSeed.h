@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Orvane7Processor.h"
-#include "core/PluginState.h"
+#include "plugin/Orvane7Processor.h"
+#include "session/PluginState.h"
 
 #include <cstdint>
 

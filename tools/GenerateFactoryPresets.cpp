@@ -10,7 +10,7 @@
 // The "created" stamp comes from SOURCE_DATE_EPOCH when it is set, which keeps the
 // files identical from build to build.
 
-#include "core/ParameterLayout.h"
+#include "session/ParameterLayout.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 

@@ -9,7 +9,7 @@
 //
 // Usage: OrvaneOverlayScreenshots <output folder>
 
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 #include "gui/ControlsConfig.h"
 #include "gui/OrvaneEditor.h"
 #include "presets/PresetFiles.h"
@@ -43,32 +43,6 @@ bool writePng (const Image& image, const File& file)
     return ok;
 }
 
-// The processor's preset-bar memory, kept here: a current user preset and three
-// occupied favourite slots.
-struct BarMemory
-{
-    String name { "Warm Glue" }, source { "user" };
-    bool modified = true;
-    std::array<orvane::FavouriteSlotView, 5> slots;
-
-    orvane::PresetBarHooks hooks()
-    {
-        orvane::PresetBarHooks h;
-        h.getLastPresetName = [this] { return name; };
-        h.setLastPresetName = [this] (const String& n) { name = n; };
-        h.getLastPresetSource = [this] { return source; };
-        h.setLastPresetSource = [this] (const String& s) { source = s; };
-        h.isPresetModified = [this] { return modified; };
-        h.setPresetModified = [this] (bool m) { modified = m; };
-        h.getFavouriteSlot = [this] (int i) { return i >= 1 && i <= 5 ? slots[(size_t) i - 1] : orvane::FavouriteSlotView {}; };
-        h.storeFavouriteSlot = [this] (int i, const String& n, const ValueTree& t)
-        {
-            if (i >= 1 && i <= 5)
-                slots[(size_t) i - 1] = { t.isValid(), n, t.isValid() ? t.createCopy() : ValueTree() };
-        };
-        return h;
-    }
-};
 } // namespace
 
 int main (int argc, char* argv[])
@@ -107,9 +81,11 @@ int main (int argc, char* argv[])
     setPlain (state, "subcomp-link", 0.0f);
     setPlain (state, "output-termination", 1.0f);
 
-    BarMemory memory;
+    // A current user preset, edited since, and three occupied favourite slots.
+    auto& memory = processor.getSessionMemory();
     for (const auto slot : { 1, 2, 4 })
-        memory.slots[(size_t) slot - 1] = { true, "Favourite " + String (slot), state.copyState() };
+        memory.storeFavouriteSlot (slot, "Favourite " + String (slot), state.copyState());
+    processor.getSoundSwitcher().setLabel ({ "Warm Glue", "user", true });
 
     struct Runner : public Timer
     {
@@ -157,7 +133,8 @@ int main (int argc, char* argv[])
                 currentSkin = skins[skinIndex];
                 storedWidth = 0;
                 editor = std::make_unique<orvane::gui::OrvaneEditor> (processor, state, orvane::MeteringTaps {}, skinHooks,
-                                                                      orvane::PreviousValueHooks {}, memory.hooks(), &cache);
+                                                                      orvane::PreviousValueHooks {}, orvane::PresetBarHooks {},
+                                                                      processor.getSoundSwitcher(), &cache);
                 editor->getPresetBar().setUserPresetFolder (userPresets);
                 editor->setVisible (true);
                 editor->applyWidth (1388);

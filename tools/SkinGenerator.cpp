@@ -10,7 +10,7 @@
 //
 // Usage: OrvaneSkinGenerator <output folder>
 
-#include "core/ParameterLayout.h"
+#include "session/ParameterLayout.h"
 #include "gui/EditorTables.h"
 #include "gui/KnobTable.h"
 #include "gui/SelectorTable.h"

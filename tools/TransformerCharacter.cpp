@@ -14,7 +14,7 @@
 // Usage: OrvaneTransformerCharacter [host rate] [oversampling: 2x|4x|8x|16x] [circuit: SLL|Nevy|Amok]
 //        (defaults 48000, 2x, SLL)
 #include "circuits/TransformerModel.h"
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 
 #include <algorithm>
 #include <cmath>

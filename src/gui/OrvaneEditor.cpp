@@ -1,6 +1,7 @@
 #include "gui/OrvaneEditor.h"
+#include "support/ResourceFolders.h"
 
-#include "core/DebugLog.h"
+#include "support/DebugLog.h"
 #include "gui/ControlsConfig.h"
 #include "gui/EditorTables.h"
 #include "gui/ImageResampler.h"
@@ -107,10 +108,10 @@ struct OrvaneEditor::CornerResizeHandle : public juce::ResizableCornerComponent
 //==============================================================================
 OrvaneEditor::OrvaneEditor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorValueTreeState& s,
                             MeteringTaps meteringTaps, SkinHooks skin, PreviousValueHooks previous,
-                            PresetBarHooks presetHooks, SkinCache* cache)
+                            PresetBarHooks presetHooks, SoundSwitcher& soundSwitcher, SkinCache* cache)
     : juce::AudioProcessorEditor (processorToEdit), processorRef (processorToEdit), state (s), taps (std::move (meteringTaps)),
       skinHooks (std::move (skin)), previousValueHooks (std::move (previous)), presetBarHooks (std::move (presetHooks)),
-      skinCache (cache)
+      sounds (soundSwitcher), skinCache (cache)
 {
     // 1. Skin: the stored choice, the controls file, then the "amok" fallback.
     if (skinHooks.getSkin)
@@ -164,7 +165,7 @@ OrvaneEditor::OrvaneEditor (juce::AudioProcessor& processorToEdit, juce::AudioPr
 
     // 5. Preset bar (first in the keyboard order), and the tooltips of the panel's
     //    switches and selectors, shown inside the editor so they follow the host's scale.
-    presetBar = std::make_unique<PresetBar> (state, presetBarHooks);
+    presetBar = std::make_unique<PresetBar> (state, sounds, presetBarHooks);
     addAndMakeVisible (*presetBar);
     presetBar->toFront (false);
     presetBar->setExplicitFocusOrder (1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/EditorHooks.h"
+#include "session/EditorHooks.h"
 #include "gui/OrvaneButton.h"
 #include "gui/OrvaneGuidePopup.h"
 #include "gui/OrvaneKnob.h"
@@ -8,7 +8,8 @@
 #include "gui/OrvaneSelector.h"
 #include "gui/OrvaneTransformerVisual.h"
 #include "gui/OrvaneVUNeedle.h"
-#include "gui/PresetBar.h"
+#include "gui/SharedTimer.h"
+#include "gui/presetbar/PresetBar.h"
 #include "gui/SkinCache.h"
 #include "gui/SkinLayout.h"
 #include "gui/VuNeedleCoverLayer.h"
@@ -27,7 +28,7 @@ namespace orvane::gui
 // the canvas, with its width remembered through the skin hooks, lamps fed at 30 Hz,
 // and the preset bar, guide, dimming veil and corner grip on top.
 class OrvaneEditor : public juce::AudioProcessorEditor,
-                     public juce::Timer,
+                     public SharedTimer,
                      public juce::AudioProcessorValueTreeState::Listener,
                      public juce::ComponentListener
 {
@@ -41,7 +42,7 @@ public:
 
     OrvaneEditor (juce::AudioProcessor& processorToEdit, juce::AudioProcessorValueTreeState& state, MeteringTaps meteringTaps,
                   SkinHooks skinHooks, PreviousValueHooks previousValueHooks, PresetBarHooks presetBarHooks,
-                  SkinCache* skinCache);
+                  SoundSwitcher& sounds, SkinCache* skinCache);
     ~OrvaneEditor() override;
 
     //==============================================================================
@@ -123,6 +124,7 @@ private:
     SkinHooks skinHooks;
     PreviousValueHooks previousValueHooks;
     PresetBarHooks presetBarHooks;
+    SoundSwitcher& sounds;
 
     SkinLayout layout;
     SkinCache* skinCache = nullptr;

@@ -1,4 +1,5 @@
 #include "gui/OrvaneGuidePopup.h"
+#include "support/ResourceFolders.h"
 
 #include "gui/SkinLayout.h"
 

@@ -1,6 +1,6 @@
 #include "gui/OrvaneKnob.h"
 
-#include "core/SuppressionWindow.h"
+#include "session/SuppressionWindow.h"
 #include "gui/CompressorTimes.h"
 #include "gui/EditorTables.h"
 #include "gui/FocusRing.h"

@@ -2,6 +2,7 @@
 
 #include "gui/KnobTable.h"
 #include "gui/OrvaneValueTooltip.h"
+#include "gui/SharedTimer.h"
 #include "gui/SkinLayout.h"
 #include "gui/WheelBurst.h"
 
@@ -22,7 +23,7 @@ namespace orvane::gui
 //
 // The knob registers no parameter listener: its timer reads the parameter's value from
 // the tree's atomic, so building and deleting knobs takes no lock the audio thread holds.
-class OrvaneKnob : public juce::Component, private juce::Timer
+class OrvaneKnob : public juce::Component, private SharedTimer
 {
 public:
     // Canvas units added around the element: room for the read-out, not for clicks.

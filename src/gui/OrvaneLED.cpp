@@ -109,11 +109,13 @@ void OrvaneLED::updateTarget()
 
 void OrvaneLED::keepTimerForState()
 {
-    // Parameter lamps poll their parameter; value lamps only run while fading.
-    const auto needsTimer = raw != nullptr || target != shown;
-    if (needsTimer && ! isTimerRunning())
-        startTimerHz (60);
-    else if (! needsTimer && isTimerRunning())
+    // A fade runs at 60 Hz; a parameter lamp at rest polls its parameter at the editor's
+    // 30 Hz; a value lamp at rest (the editor feeds it) needs no timer.
+    if (target != shown)
+        startTimerHz (kMotionHz);
+    else if (raw != nullptr)
+        startTimerHz (kRestingPollHz);
+    else
         stopTimer();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/SharedTimer.h"
 #include "gui/SkinLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -36,7 +37,7 @@ struct LedEntry
 // its parameter from the tree's atomic on its timer (no listener, so building and
 // deleting lamps takes no lock the audio thread holds).
 class OrvaneLED : public juce::Component,
-                  private juce::Timer
+                  private SharedTimer
 {
 public:
     OrvaneLED (juce::AudioProcessorValueTreeState& state, const SkinElement& element, const LedEntry& ledEntry);
@@ -64,7 +65,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
-    // Moves the shown brightness one fade step (what the 60 Hz timer does).
+    // Moves the shown brightness one fade step (what the 60 Hz timer does while fading).
     void advanceFade();
 
     // What a screen reader calls the lamp: "Input On", "Oversampling 4x", "Input L peak -6 dB".

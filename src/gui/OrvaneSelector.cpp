@@ -9,7 +9,7 @@ namespace orvane::gui
 {
 OrvaneSelector::OrvaneSelector (juce::AudioProcessorValueTreeState& s, const SelectorEntry& tableEntry,
                                 const SkinElement& e)
-    : state (s), selectorEntry (tableEntry), element (e)
+    : state (s), selectorEntry (tableEntry), element (e), raw (state.getRawParameterValue (selectorEntry.parameterId))
 {
     const auto* parameter = state.getParameter (selectorEntry.parameterId);
     setTitle (parameter != nullptr ? parameter->getName (64) : selectorEntry.parameterId);
@@ -33,7 +33,6 @@ juce::AudioParameterChoice* OrvaneSelector::choiceParameter() const
 
 int OrvaneSelector::currentIndex() const
 {
-    const auto* raw = state.getRawParameterValue (selectorEntry.parameterId);
     if (raw == nullptr || selectorEntry.angles.empty())
         return 0;
     const auto value = raw->load();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/SelectorTable.h"
+#include "gui/SharedTimer.h"
 #include "gui/SkinLayout.h"
 #include "gui/WheelBurst.h"
 
@@ -18,7 +19,7 @@ namespace orvane::gui
 // its parameter from the tree's atomic on its timer (no listener).
 class OrvaneSelector : public juce::Component,
                        public juce::TooltipClient,
-                       private juce::Timer
+                       private SharedTimer
 {
 public:
     static constexpr int kDragStepPixels = 50;
@@ -58,6 +59,7 @@ private:
     juce::AudioProcessorValueTreeState& state;
     SelectorEntry selectorEntry;
     SkinElement element;
+    const std::atomic<float>* raw = nullptr; // the parameter's value, read on every tick
     juce::Image scaledImage; // the picture at its drawn size
 
     bool dragging = false;

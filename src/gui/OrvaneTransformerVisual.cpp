@@ -22,7 +22,7 @@ OrvaneTransformerVisual::OrvaneTransformerVisual (juce::AudioProcessorValueTreeS
     driveRaw = state.getRawParameterValue (driveParameterId);
     updateTarget();
     shown = target;
-    startTimerHz (60);
+    startTimerHz (kRestingPollHz);
 }
 
 OrvaneTransformerVisual::~OrvaneTransformerVisual()
@@ -59,13 +59,16 @@ void OrvaneTransformerVisual::timerCallback()
         updateTarget();
 
     const auto gap = target - shown;
-    if (gap == 0.0f)
-        return;
-    if (std::abs (gap) >= kSnapGap)
-        shown += gap * kFadeRate;
-    else
-        shown = target;
-    repaint();
+    if (gap != 0.0f)
+    {
+        if (std::abs (gap) >= kSnapGap)
+            shown += gap * kFadeRate;
+        else
+            shown = target;
+        repaint();
+    }
+    // Fades at 60 Hz; at rest it only watches its two parameters.
+    startTimerHz (shown != target ? kMotionHz : kRestingPollHz);
 }
 
 void OrvaneTransformerVisual::paint (juce::Graphics& g)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/SharedTimer.h"
 #include "gui/SkinLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,9 +12,10 @@ namespace orvane::gui
 // One of the twelve stacked pictures of a transformer (four models x cold, warm,
 // hot). Only the selected model's layers show; up to 100 % drive the warm layer
 // fades in over the cold one, above it the cold one goes and the hot one fades in.
-// Reads both parameters from the tree's atomics on its timer (no listeners).
+// Reads both parameters from the tree's atomics on its timer (no listeners): 30 times a
+// second at rest, 60 while fading.
 class OrvaneTransformerVisual : public juce::Component,
-                                private juce::Timer
+                                private SharedTimer
 {
 public:
     enum Heat { cold = 0, warm = 1, hot = 2 };

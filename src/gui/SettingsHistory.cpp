@@ -36,11 +36,11 @@ public:
 private:
     void run (bool redoing)
     {
-        if (callbacks.before)
-            callbacks.before();
-        history.apply (changes, redoing);
-        if (callbacks.after)
-            callbacks.after (redoing);
+        const auto setValues = [this, redoing] { history.apply (changes, redoing); };
+        if (callbacks.around)
+            callbacks.around (redoing, setValues);
+        else
+            setValues();
     }
 
     SettingsHistory& history;

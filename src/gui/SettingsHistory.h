@@ -16,12 +16,11 @@ namespace orvane::gui
 class SettingsHistory
 {
 public:
-    // Runs around a step being undone or redone: `before` first, then the values are set,
-    // then `after` with true for redo and false for undo.
+    // Runs a step being undone (false) or redone (true) in place of setting its values
+    // directly: it calls `setValues` once, between whatever it does before and after.
     struct StepCallbacks
     {
-        std::function<void()> before;
-        std::function<void (bool redoing)> after;
+        std::function<void (bool redoing, const std::function<void()>& setValues)> around;
     };
 
     explicit SettingsHistory (juce::AudioProcessor& processor);

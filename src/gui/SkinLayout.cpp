@@ -1,6 +1,6 @@
 #include "gui/SkinLayout.h"
 
-#include "presets/PresetFolders.h"
+#include "support/ResourceFolders.h"
 
 #include <cmath>
 
@@ -180,28 +180,13 @@ bool loadSkinLayout (SkinLayout& layout, const juce::File& skinFolder)
     return layout.loaded;
 }
 
-juce::File userOrvaneDataFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Orvane 7");
-}
-
-juce::File findConfigsFolder (const juce::File& resourcesFolder, const juce::File& userDataFolder)
-{
-    return firstFolder ({ resourcesFolder, userDataFolder }, "configs", false);
-}
-
 juce::File findSkinsFolder (const juce::File& resourcesFolder, const juce::File& userDataFolder)
 {
     return firstFolder ({ resourcesFolder, userDataFolder }, "skins", true);
 }
 
-juce::File findConfigsFolder()
-{
-    return findConfigsFolder (presets::pluginResourcesFolder(), userOrvaneDataFolder());
-}
-
 juce::File findSkinsFolder()
 {
-    return findSkinsFolder (presets::pluginResourcesFolder(), userOrvaneDataFolder());
+    return findSkinsFolder (pluginResourcesFolder(), userDataFolder());
 }
 } // namespace orvane::gui

@@ -66,15 +66,8 @@ bool loadSkinLayout (SkinLayout& layout, const juce::File& skinFolder);
 // Short name: name without a leading "<skin>-".
 juce::String shortNameFor (const juce::String& name, const juce::String& skin);
 
-// The first existing "configs" folder: in the plug-in's resources, then in the
-// user's application data under "Orvane 7". Invalid File when none exists.
-juce::File findConfigsFolder();
-juce::File findConfigsFolder (const juce::File& resourcesFolder, const juce::File& userDataFolder);
-
-// The first "skins" folder that holds an "amok" entry, looked up in the same places.
+// The first "skins" folder that holds an "amok" entry: in the plug-in's resources,
+// then in the user's application data under "Orvane 7".
 juce::File findSkinsFolder();
 juce::File findSkinsFolder (const juce::File& resourcesFolder, const juce::File& userDataFolder);
-
-// userApplicationDataDirectory/"Orvane 7".
-juce::File userOrvaneDataFolder();
 } // namespace orvane::gui

@@ -1,8 +1,7 @@
 #include "presets/PresetFiles.h"
 
-#include "core/BoundedXml.h"
-#include "core/DebugLog.h"
-#include "core/ParameterLayout.h"
+#include "support/BoundedXml.h"
+#include "support/DebugLog.h"
 #include "presets/PresetTrees.h"
 
 #include <cmath>
@@ -107,9 +106,7 @@ bool writePresetFile (const juce::File& file,
     root.setAttribute ("created", created.isNotEmpty() ? created
                                                        : juce::Time::getCurrentTime().toISO8601 (true));
 
-    auto tree = state.copyState();
-    stripOversampling (tree);
-    removeSessionChildren (tree);
+    const auto tree = soundOf (state.copyState());
 
     auto stateXml = tree.createXml();
     if (stateXml == nullptr)
@@ -119,11 +116,11 @@ bool writePresetFile (const juce::File& file,
     return root.writeTo (file);
 }
 
-bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& state)
+juce::ValueTree readPresetState (const juce::File& file)
 {
     const auto refuse = [&file] (const juce::String& why) {
         debugLog().logError ("preset " + file.getFullPathName() + " not loaded, the settings stay as they were: " + why);
-        return false;
+        return juce::ValueTree();
     };
     juce::String whyRefused;
     const auto xml = parsePresetDocument (file, &whyRefused);
@@ -146,8 +143,22 @@ bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState&
         return refuse ("its settings are not a state of this plug-in");
 
     sanitiseValues (tree);
+    return tree;
+}
+
+void applyPresetState (const juce::ValueTree& presetState, juce::AudioProcessorValueTreeState& state)
+{
+    auto tree = presetState.createCopy();
     patchPersonalPreferences (tree, state.copyState());
     replaceParameterState (state, tree);
+}
+
+bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& state)
+{
+    const auto tree = readPresetState (file);
+    if (! tree.isValid())
+        return false;
+    applyPresetState (tree, state);
     return true;
 }
 

@@ -38,6 +38,13 @@ bool writePresetFile (const juce::File& file,
 // reading the parameters back would not see what was loaded.
 void replaceParameterState (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& tree);
 
+// The settings a preset file holds, values made finite; an invalid tree (the reason
+// logged) when the file is not a readable preset of this plug-in or of a newer format.
+juce::ValueTree readPresetState (const juce::File& file);
+
+// Replaces the parameter state with a preset's settings, keeping the personal preferences.
+void applyPresetState (const juce::ValueTree& presetState, juce::AudioProcessorValueTreeState& state);
+
 // Replaces the parameter state with the preset's, keeping the personal preferences.
 // On failure nothing changes.
 bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& state);

@@ -6,15 +6,6 @@ namespace orvane::presets
 {
 inline constexpr const char* kPresetExtension = ".orv7preset";
 
-// The resources folder that ships beside the plug-in module: Contents/Resources of a
-// bundle, otherwise a "Resources" folder beside the module, otherwise, for a program
-// installed into <prefix>/bin, <prefix>/share/orvane7, otherwise the module's folder.
-juce::File pluginResourcesFolder();
-
-// Resolves the resources folder for a given module file; pluginResourcesFolder uses
-// the module the host loaded.
-juce::File resourcesFolderForModule (const juce::File& module);
-
 juce::File factoryPresetFolder();
 
 // <user application data>/Orvane 7/presets/user. On Linux the application data

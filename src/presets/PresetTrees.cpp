@@ -100,4 +100,12 @@ void removeSessionChildren (juce::ValueTree tree)
             tree.removeChild (i, nullptr);
     }
 }
+
+juce::ValueTree soundOf (const juce::ValueTree& state)
+{
+    auto sound = state.createCopy();
+    stripOversampling (sound);
+    removeSessionChildren (sound);
+    return sound;
+}
 } // namespace orvane::presets

@@ -2,6 +2,12 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace orvane
+{
+// The type of the state tree and of preset files.
+inline constexpr const char* kStateType = "ORVANE_STATE";
+} // namespace orvane
+
 namespace orvane::presets
 {
 // The parameter that is the user's own choice rather than part of a sound: presets
@@ -21,4 +27,8 @@ void patchPersonalPreferences (juce::ValueTree loaded, const juce::ValueTree& cu
 // Removes the top-level children that belong to a session rather than to a sound
 // (previous values, favourites and the A/B compare slots).
 void removeSessionChildren (juce::ValueTree tree);
+
+// A sound taken out of a state tree: a copy without the oversampling choice and without
+// the session children, so that a stored sound never carries another inside it.
+juce::ValueTree soundOf (const juce::ValueTree& state);
 } // namespace orvane::presets

@@ -1,4 +1,4 @@
-#include "core/BoundedXml.h"
+#include "support/BoundedXml.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 //   ORVANE_WRITE_CHAIN_REFERENCE=1 build/orvane_tests --gtest_filter='ChainReference.*'
 // and commit tests/core/ChainReference.txt with the change that explains it.
 #include "../../bench/ChainSettings.h"
-#include "core/PluginState.h"
+#include "session/PluginState.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>

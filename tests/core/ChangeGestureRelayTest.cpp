@@ -1,4 +1,4 @@
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 
 #include <gtest/gtest.h>
 

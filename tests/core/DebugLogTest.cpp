@@ -1,4 +1,4 @@
-#include "core/DebugLog.h"
+#include "support/DebugLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/StreamFixture.h"
 
-#include "core/MasterSwitchFade.h"
+#include "engine/MasterSwitchFade.h"
 
 using namespace orvane;
 using namespace orvane::test;

@@ -1,6 +1,6 @@
 #include "support/StreamFixture.h"
 
-#include "core/MasterSwitchInterlock.h"
+#include "session/MasterSwitchInterlock.h"
 #include "presets/PresetFiles.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "support/ProcessorFixture.h"
 
-#include "core/SuppressionWindow.h"
+#include "session/SuppressionWindow.h"
 
 #include <thread>
 

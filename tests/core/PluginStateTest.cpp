@@ -1,6 +1,6 @@
 #include "support/StreamFixture.h"
 
-#include "core/PluginState.h"
+#include "session/PluginState.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "support/StreamFixture.h"
 
-#include "core/ProtectiveFade.h"
+#include "engine/ProtectiveFade.h"
 
 using namespace orvane;
 using namespace orvane::test;

@@ -42,7 +42,7 @@ TEST (SessionMemory, PreviousValuesFallBackToTheCurrentValue)
     EXPECT_EQ (hooks.getCommittedValue ("input-gain"), 6.0f);
 
     setParameter (p, "input-gain", 1.5f);
-    p.makePresetBarHooks().snapshotPreviousValues();
+    p.getSessionMemory().snapshotPreviousValues();
     EXPECT_EQ (hooks.getPreviousValue ("input-gain"), 1.5f);
     EXPECT_EQ (hooks.getCommittedValue ("input-gain"), 1.5f);
     EXPECT_EQ (hooks.getPreviousValue ("output-gain"), 2.5f);
@@ -51,7 +51,7 @@ TEST (SessionMemory, PreviousValuesFallBackToTheCurrentValue)
 TEST (SessionMemory, FavouriteSlotsHoldOnlyStatesAndOnlyFive)
 {
     Orvane7Processor p;
-    const auto hooks = p.makePresetBarHooks();
+    auto& hooks = p.getSessionMemory();
 
     for (int index : { 0, 6, -1 })
     {
@@ -93,7 +93,7 @@ TEST (SessionMemory, PresetInformationAndTheFadeRequest)
 {
     Orvane7Processor p;
     prepare (p, 48000.0, 128);
-    const auto hooks = p.makePresetBarHooks();
+    auto& hooks = p.getSessionMemory();
     hooks.setLastPresetName ("Warm");
     hooks.setLastPresetSource ("factory");
     hooks.setPresetModified (false);
@@ -102,7 +102,7 @@ TEST (SessionMemory, PresetInformationAndTheFadeRequest)
     EXPECT_FALSE (hooks.isPresetModified());
 
     EXPECT_FALSE (p.isPresetFadeRequested());
-    hooks.requestPresetFade();
+    p.requestPresetFade();
     EXPECT_TRUE (p.isPresetFadeRequested());
     juce::AudioBuffer<float> b (2, 128);
     b.clear();

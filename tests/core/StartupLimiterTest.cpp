@@ -1,6 +1,6 @@
 #include "support/StreamFixture.h"
 
-#include "core/StartupLimiter.h"
+#include "engine/StartupLimiter.h"
 
 using namespace orvane;
 using namespace orvane::test;

@@ -1,6 +1,6 @@
 #include "support/StreamFixture.h"
 
-#include "core/TransitionMachine.h"
+#include "engine/TransitionMachine.h"
 
 using namespace orvane;
 using namespace orvane::test;

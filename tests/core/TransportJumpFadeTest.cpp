@@ -1,6 +1,6 @@
 #include "support/StreamFixture.h"
 
-#include "core/TransportJumpFade.h"
+#include "engine/TransportJumpFade.h"
 
 using namespace orvane;
 using namespace orvane::test;

@@ -3,7 +3,7 @@
 // One prepared processor shared by every input of a fuzz run: building and preparing
 // one costs far more than the parsing the fuzzer explores, so inputs only reset what
 // they touched.
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 
 #include <juce_events/juce_events.h>
 

@@ -4,7 +4,7 @@
 // panel text.
 #include "FuzzProcessor.h"
 
-#include "core/BoundedXml.h"
+#include "support/BoundedXml.h"
 
 #include "PanelValueParser.h"
 

@@ -4,9 +4,9 @@
 // processor must keep a state it saves and restores, and play.
 #include "FuzzProcessor.h"
 
-#include "core/BoundedXml.h"
+#include "support/BoundedXml.h"
 
-#include "core/PluginState.h"
+#include "session/PluginState.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetTrees.h"
 

@@ -1,4 +1,4 @@
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 #include "gui/ControlsConfig.h"
 #include "gui/KnobTable.h"
 #include "gui/OrvaneEditor.h"
@@ -61,7 +61,8 @@ TEST (EditorLifecycle, OpeningAndClosingWhileAudioRunsAndParametersMove)
     for (int round = 0; round < 50; ++round)
     {
         auto editor = std::make_unique<OrvaneEditor> (processor, state, orvane::MeteringTaps {}, skinHooks,
-                                                      orvane::PreviousValueHooks {}, orvane::PresetBarHooks {}, &cache);
+                                                      orvane::PreviousValueHooks {}, orvane::PresetBarHooks {},
+                                                      processor.getSoundSwitcher(), &cache);
         ASSERT_TRUE (editor->getLayout().loaded);
         editor->timerCallback();
         if (round % 10 == 0)

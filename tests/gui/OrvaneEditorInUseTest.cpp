@@ -2,7 +2,7 @@
 // on the desktop, driven by clicks, wheel notches and key presses delivered through its
 // window, the way the operating system delivers them.
 
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 #include "gui/ControlsConfig.h"
 #include "gui/EditorTables.h"
 #include "gui/KnobTable.h"
@@ -160,6 +160,7 @@ protected:
         processor->getSessionMemory().setSkin (skin);
         editor = std::make_unique<OrvaneEditor> (*processor, state(), orvane::MeteringTaps {}, processor->makeSkinHooks(),
                                                  processor->makePreviousValueHooks(), processor->makePresetBarHooks(),
+                                                 processor->getSoundSwitcher(),
                                                  cache.get());
         userPresets = presets["user" + juce::String (++opened)];
         editor->getPresetBar().setUserPresetFolder (userPresets);

@@ -5,6 +5,7 @@
 #include "gui/VuSkinConfig.h"
 
 #include "GuiTestSupport.h"
+#include "support/SoundSwitcherRig.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ protected:
     std::unique_ptr<OrvaneEditor> open()
     {
         return std::make_unique<OrvaneEditor> (host, host.state, taps, skinHooks, orvane::PreviousValueHooks {},
-                                               orvane::PresetBarHooks {}, cache.get());
+                                               orvane::PresetBarHooks {}, sounds.switcher, cache.get());
     }
 
     static const OrvaneLED* lamp (const OrvaneEditor& editor, const juce::String& shortName)
@@ -63,6 +64,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     orvane::gui::testing::ParameterHost host;
+    orvane::test::SoundSwitcherRig sounds { host.state };
     std::unique_ptr<SkinCache> cache;
     orvane::SkinHooks skinHooks;
     orvane::MeteringTaps taps;

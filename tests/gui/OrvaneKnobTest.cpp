@@ -1,4 +1,4 @@
-#include "core/SuppressionWindow.h"
+#include "session/SuppressionWindow.h"
 #include "gui/OrvaneKnob.h"
 
 #include "GuiTestSupport.h"

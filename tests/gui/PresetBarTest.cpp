@@ -1,6 +1,6 @@
-#include "core/ChangeGestureRelay.h"
+#include "session/ChangeGestureRelay.h"
 #include "gui/OrvaneEditor.h"
-#include "gui/PresetBar.h"
+#include "gui/presetbar/PresetBar.h"
 
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
@@ -8,6 +8,7 @@
 
 #include "GuiTestSupport.h"
 #include "MessageLoop.h"
+#include "support/SoundSwitcherRig.h"
 
 #include <gtest/gtest.h>
 
@@ -16,62 +17,12 @@
 
 namespace
 {
-using orvane::FavouriteSlotView;
 using orvane::gui::PresetBar;
 using namespace orvane::presets::testing;
 using orvane::gui::testing::click;
 using orvane::gui::testing::clickCentre;
 using orvane::gui::testing::pump;
 using orvane::gui::testing::pumpUntil;
-
-// What the processor keeps for the bar, held in plain members so that tests can read
-// and set it directly.
-struct ProcessorMemory
-{
-    juce::String name, source;
-    bool modified = false;
-    std::array<FavouriteSlotView, 5> slots;
-    std::array<juce::ValueTree, 2> compare;
-    int activeCompare = 0;
-    int fadeRequests = 0;
-    int snapshots = 0;
-
-    orvane::PresetBarHooks hooks()
-    {
-        orvane::PresetBarHooks h;
-        h.getLastPresetName = [this] { return name; };
-        h.setLastPresetName = [this] (const juce::String& n) { name = n; };
-        h.getLastPresetSource = [this] { return source; };
-        h.setLastPresetSource = [this] (const juce::String& s) { source = s; };
-        h.isPresetModified = [this] { return modified; };
-        h.setPresetModified = [this] (bool m) { modified = m; };
-        h.getFavouriteSlot = [this] (int index)
-        {
-            return index >= 1 && index <= 5 ? slots[static_cast<size_t> (index - 1)] : FavouriteSlotView {};
-        };
-        h.storeFavouriteSlot = [this] (int index, const juce::String& n, const juce::ValueTree& tree)
-        {
-            if (index >= 1 && index <= 5)
-                slots[static_cast<size_t> (index - 1)] = { tree.isValid(), n, tree.isValid() ? tree.createCopy() : juce::ValueTree() };
-        };
-        h.clearFavouriteSlot = [this] (int index)
-        {
-            if (index >= 1 && index <= 5)
-                slots[static_cast<size_t> (index - 1)] = {};
-        };
-        h.requestPresetFade = [this] { ++fadeRequests; };
-        h.snapshotPreviousValues = [this] { ++snapshots; };
-        h.getCompareSlot = [this] (int slot) { return slot == 0 || slot == 1 ? compare[static_cast<size_t> (slot)] : juce::ValueTree(); };
-        h.storeCompareSlot = [this] (int slot, const juce::ValueTree& tree)
-        {
-            if (slot == 0 || slot == 1)
-                compare[static_cast<size_t> (slot)] = tree.isValid() ? tree.createCopy() : juce::ValueTree();
-        };
-        h.getActiveCompareSlot = [this] { return activeCompare; };
-        h.setActiveCompareSlot = [this] (int slot) { activeCompare = slot; };
-        return h;
-    }
-};
 
 // The user rows of every open preset menu.
 std::vector<PresetBar::UserPresetItem*> openUserItems()
@@ -118,7 +69,7 @@ protected:
     orvane::PresetBarHooks barHooks()
     {
         processor.addListener (&relay);
-        auto h = memory.hooks();
+        orvane::PresetBarHooks h;
         h.watchChangeGestures = [this] (orvane::ChangeGestureRelay::Receiver receiver) { relay.setReceiver (std::move (receiver)); };
         return h;
     }
@@ -167,9 +118,11 @@ protected:
     orvane::Orvane7Processor processor;
     juce::AudioProcessorValueTreeState& state = processor.getValueTreeState();
     TemporaryFolder temp;
-    ProcessorMemory memory;
+    // The bar's own memory, apart from the plug-in's, so that tests read and set it directly.
+    orvane::test::SoundSwitcherRig rig { state };
+    orvane::SessionMemory& session = rig.session;
     orvane::ChangeGestureRelay relay;
-    PresetBar bar { state, barHooks() };
+    PresetBar bar { state, rig.switcher, barHooks() };
     juce::Component window;
 };
 
@@ -232,7 +185,7 @@ TEST_F (PresetBarTest, RowLayoutFollowsTheScale)
 // maximum each element of the bar lies inside the window and none overlaps another.
 TEST_F (PresetBarTest, AtEveryEditorWidthTheBarFitsInsideTheWindowWithoutOverlaps)
 {
-    orvane::gui::OrvaneEditor editor (processor, state, {}, {}, {}, memory.hooks(), nullptr);
+    orvane::gui::OrvaneEditor editor (processor, state, {}, {}, {}, {}, rig.switcher, nullptr);
     auto& editorBar = editor.getPresetBar();
 
     bool sawFolded = false, sawFull = false;
@@ -285,7 +238,7 @@ TEST_F (PresetBarTest, SaveWithAPlaceholderNameAsksForANameInstead)
 {
     for (const auto* placeholder : { "Default", "Init", "" })
     {
-        memory.name = placeholder;
+        session.setLastPresetName (placeholder);
         bar.handleSavePressed();
 
         ASSERT_NE (bar.getSaveAsWindow(), nullptr) << placeholder;
@@ -299,8 +252,8 @@ TEST_F (PresetBarTest, SaveWithAPlaceholderNameAsksForANameInstead)
 
 TEST_F (PresetBarTest, SaveAsWritesTheTypedNameAndSaveOverwritesIt)
 {
-    memory.name = "Default";
-    memory.modified = true;
+    session.setLastPresetName ("Default");
+    session.setPresetModified (true);
     bar.handleSaveAsPressed();
     auto* dialog = bar.getSaveAsWindow();
     ASSERT_NE (dialog, nullptr);
@@ -315,16 +268,16 @@ TEST_F (PresetBarTest, SaveAsWritesTheTypedNameAndSaveOverwritesIt)
 
     const auto file = temp["user/Bright Master.orv7preset"];
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_EQ (memory.name, "Bright Master");
-    EXPECT_EQ (memory.source, "user");
-    EXPECT_FALSE (memory.modified);
+    EXPECT_EQ (session.getLastPresetName(), "Bright Master");
+    EXPECT_EQ (session.getLastPresetSource(), "user");
+    EXPECT_FALSE (session.isPresetModified());
 
     // "Save" under a real name writes straight away.
     setPlain (state, "input-gain", 4.0f);
-    memory.modified = true;
+    session.setPresetModified (true);
     bar.handleSavePressed();
     EXPECT_EQ (bar.getSaveAsWindow(), nullptr);
-    EXPECT_FALSE (memory.modified);
+    EXPECT_FALSE (session.isPresetModified());
     EXPECT_TRUE (file.loadFileAsString().contains ("\"input-gain\" value=\"4"));
 }
 
@@ -333,15 +286,15 @@ TEST_F (PresetBarTest, AFailedSaveIsShownAndChangesNothing)
     // A regular file where the folder should be: nothing can be written below it.
     temp["blocker"].replaceWithText ("not a folder");
     bar.setUserPresetFolder (temp["blocker/presets"]);
-    memory.name = "Keeper";
-    memory.source = "factory";
-    memory.modified = true;
+    session.setLastPresetName ("Keeper");
+    session.setLastPresetSource ("factory");
+    session.setPresetModified (true);
 
     bar.handleSavePressed();
 
     EXPECT_TRUE (bar.getStatusMessage().contains ("Keeper"));
-    EXPECT_EQ (memory.source, "factory");
-    EXPECT_TRUE (memory.modified);
+    EXPECT_EQ (session.getLastPresetSource(), "factory");
+    EXPECT_TRUE (session.isPresetModified());
     EXPECT_FALSE (temp["blocker/presets"].exists());
 }
 
@@ -365,8 +318,8 @@ TEST_F (PresetBarTest, InlineRenameKeepsBlankNamesAndMarksNewOnesModified)
 
     for (const auto& c : cases)
     {
-        memory.name = "Warm Glue";
-        memory.modified = false;
+        session.setLastPresetName ("Warm Glue");
+        session.setPresetModified (false);
 
         bar.beginInlineRename();
         auto* editor = bar.getRenameEditor();
@@ -378,8 +331,8 @@ TEST_F (PresetBarTest, InlineRenameKeepsBlankNamesAndMarksNewOnesModified)
         ASSERT_TRUE (pumpUntil ([this] { return ! bar.isRenaming(); })) << c.typed;
 
         EXPECT_EQ (bar.getRenameEditor(), nullptr);
-        EXPECT_EQ (memory.name, c.expectedName) << '"' << c.typed << '"';
-        EXPECT_EQ (memory.modified, c.expectedModified) << '"' << c.typed << '"';
+        EXPECT_EQ (session.getLastPresetName(), c.expectedName) << '"' << c.typed << '"';
+        EXPECT_EQ (session.isPresetModified(), c.expectedModified) << '"' << c.typed << '"';
     }
 
     EXPECT_EQ (bar.displayedPresetName(), "Loud Master *");
@@ -388,7 +341,7 @@ TEST_F (PresetBarTest, InlineRenameKeepsBlankNamesAndMarksNewOnesModified)
 TEST_F (PresetBarTest, DoubleClickOnTheNameRenamesEvenThoughTheFirstClickOpensTheMenu)
 {
     showInWindow();
-    memory.name = "Warm Glue";
+    session.setLastPresetName ("Warm Glue");
 
     auto& panel = *bar.findChildWithID ("name");
     clickCentre (panel);
@@ -421,7 +374,7 @@ TEST_F (PresetBarTest, FavouritesStoreASoundAndRecallItUnderTheCurrentOversampli
 
     for (const auto& c : cases)
     {
-        memory.name = c.presetName;
+        session.setLastPresetName (c.presetName);
         setPlain (state, "input-gain", 2.5f);
         setPlain (state, "output-oversampling", 1.0f);
 
@@ -430,7 +383,7 @@ TEST_F (PresetBarTest, FavouritesStoreASoundAndRecallItUnderTheCurrentOversampli
         clickCentre (button ("slot" + juce::String (c.slot)));
         ASSERT_TRUE (pumpUntil ([this] { return ! bar.isInStoreMode(); }));
 
-        const auto& stored = memory.slots[static_cast<size_t> (c.slot - 1)];
+        const auto& stored = session.getFavouriteSlot (c.slot);
         EXPECT_TRUE (stored.occupied);
         EXPECT_EQ (stored.name, c.expectedSlotName);
         EXPECT_FALSE (containsParamWithId (stored.state, "output-oversampling"));
@@ -441,17 +394,17 @@ TEST_F (PresetBarTest, FavouritesStoreASoundAndRecallItUnderTheCurrentOversampli
         // Move on, then recall: the sound comes back, the oversampling choice stays.
         setPlain (state, "input-gain", -6.0f);
         setPlain (state, "output-oversampling", 3.0f);
-        const auto fadesBefore = memory.fadeRequests;
+        const auto fadesBefore = rig.fadeRequests;
         clickCentre (button ("slot" + juce::String (c.slot)));
         ASSERT_TRUE (pumpUntil ([this] { return plain (state, "input-gain") > 2.0f; }));
 
         EXPECT_FLOAT_EQ (plain (state, "input-gain"), 2.5f);
         EXPECT_FLOAT_EQ (plain (state, "output-oversampling"), 3.0f);
-        EXPECT_GT (memory.fadeRequests, fadesBefore);
-        EXPECT_EQ (memory.name, c.presetName); // a recall keeps the name shown ...
-        EXPECT_TRUE (memory.modified);          // ... but marks it as no longer what sounds
+        EXPECT_GT (rig.fadeRequests, fadesBefore);
+        EXPECT_EQ (session.getLastPresetName(), c.presetName); // a recall keeps the name shown ...
+        EXPECT_TRUE (session.isPresetModified());          // ... but marks it as no longer what sounds
         pump (400);
-        EXPECT_TRUE (memory.modified) << "no delayed reset clears the mark";
+        EXPECT_TRUE (session.isPresetModified()) << "no delayed reset clears the mark";
     }
 }
 
@@ -474,12 +427,12 @@ TEST_F (PresetBarTest, StoreModeEndsOnAPressElsewhereAndEmptySlotsIgnoreRecall)
     ASSERT_TRUE (pumpUntil ([this] { return ! bar.isInStoreMode(); }));
 
     // Recalling an empty slot, or one that lost its tree, changes nothing.
-    memory.slots[1] = { true, "Broken", juce::ValueTree() };
+    session.storeFavouriteSlot (2, "Broken", juce::ValueTree());
     setPlain (state, "input-gain", 1.5f);
     bar.loadFavourite (1);
     bar.loadFavourite (2);
     EXPECT_FLOAT_EQ (plain (state, "input-gain"), 1.5f);
-    EXPECT_EQ (memory.fadeRequests, 0);
+    EXPECT_EQ (rig.fadeRequests, 0);
 }
 
 //==============================================================================
@@ -491,32 +444,33 @@ TEST_F (PresetBarTest, LoadsNameTheirSourceAndClearTheModifiedMarkAfterTheChange
 
     setPlain (state, "input-gain", -2.0f);
     setPlain (state, "output-oversampling", 2.0f);
-    memory.modified = true;
+    session.setPresetModified (true);
+    session.setPreviousValue ("input-gain", 9.0f);
 
     bar.loadUserPreset (saved);
     EXPECT_FLOAT_EQ (plain (state, "input-gain"), 3.0f);
     EXPECT_FLOAT_EQ (plain (state, "output-oversampling"), 2.0f);
-    EXPECT_EQ (memory.name, "Night Drive");
-    EXPECT_EQ (memory.source, "user");
-    EXPECT_GT (memory.snapshots, 0);
+    EXPECT_EQ (session.getLastPresetName(), "Night Drive");
+    EXPECT_EQ (session.getLastPresetSource(), "user");
+    EXPECT_FLOAT_EQ (session.getPreviousValue ("input-gain"), 3.0f) << "previous values start from the loaded sound";
 
     // A parameter change arriving late from the load marks the preset modified; the
     // delayed reset clears it again.
-    memory.modified = true;
-    EXPECT_TRUE (pumpUntil ([this] { return ! memory.modified; }));
+    session.setPresetModified (true);
+    EXPECT_TRUE (pumpUntil ([this] { return ! session.isPresetModified(); }));
 
     const auto& programs = orvane::presets::programList();
     ASSERT_FALSE (programs.empty());
     bar.loadFactoryPreset (0, programs[0].name);
-    EXPECT_EQ (memory.name, programs[0].name);
-    EXPECT_EQ (memory.source, "factory");
+    EXPECT_EQ (session.getLastPresetName(), programs[0].name);
+    EXPECT_EQ (session.getLastPresetSource(), "factory");
     EXPECT_FLOAT_EQ (plain (state, "output-oversampling"), 2.0f);
 
     // A file that does not load leaves name and source alone.
     temp["user/broken.orv7preset"].replaceWithText ("<notAPreset/>");
     bar.loadUserPreset (temp["user/broken.orv7preset"]);
-    EXPECT_EQ (memory.name, programs[0].name);
-    EXPECT_EQ (memory.source, "factory");
+    EXPECT_EQ (session.getLastPresetName(), programs[0].name);
+    EXPECT_EQ (session.getLastPresetSource(), "factory");
 }
 
 TEST_F (PresetBarTest, MenuListsUserPresetsFirstThenFactoryPrograms)
@@ -535,8 +489,8 @@ TEST_F (PresetBarTest, MenuListsUserPresetsFirstThenFactoryPrograms)
     EXPECT_EQ (list[programs.size() + 1].name, "beta");
 
     showInWindow();
-    memory.name = "beta";
-    memory.source = "user";
+    session.setLastPresetName ("beta");
+    session.setLastPresetSource ("user");
     bar.showPresetPopup();
     ASSERT_TRUE (pumpUntil ([] { return openUserItems().size() == 2; }));
     EXPECT_EQ (names (openUserItems()), juce::StringArray ({ "Alpha", "beta" }));
@@ -544,7 +498,7 @@ TEST_F (PresetBarTest, MenuListsUserPresetsFirstThenFactoryPrograms)
     // Picking a row (away from its delete cross) loads it.
     auto* alpha = openUserItems().front();
     alpha->releasedAt ({ 4, alpha->getHeight() / 2 });
-    ASSERT_TRUE (pumpUntil ([this] { return memory.name == "Alpha"; }));
+    ASSERT_TRUE (pumpUntil ([this] { return session.getLastPresetName() == "Alpha"; }));
     EXPECT_TRUE (pumpUntil ([this] { return ! bar.isPresetPopupOpen(); }));
 }
 
@@ -649,8 +603,8 @@ TEST_F (PresetBarTest, SaveAfterARenameWritesTheNewNameAndLeavesTheOldPresetAlon
     setPlain (state, "input-gain", 1.0f);
     const auto original = writeUserPreset ("Warm Glue");
     const auto originalText = original.loadFileAsString();
-    memory.name = "Warm Glue";
-    memory.source = "user";
+    session.setLastPresetName ("Warm Glue");
+    session.setLastPresetSource ("user");
 
     setPlain (state, "input-gain", 5.0f);
     bar.beginInlineRename();
@@ -664,9 +618,9 @@ TEST_F (PresetBarTest, SaveAfterARenameWritesTheNewNameAndLeavesTheOldPresetAlon
 
     EXPECT_EQ (original.loadFileAsString(), originalText);
     EXPECT_TRUE (renamed.loadFileAsString().contains ("\"input-gain\" value=\"5"));
-    EXPECT_EQ (memory.name, "Warm Glue Loud");
-    EXPECT_EQ (memory.source, "user");
-    EXPECT_FALSE (memory.modified);
+    EXPECT_EQ (session.getLastPresetName(), "Warm Glue Loud");
+    EXPECT_EQ (session.getLastPresetSource(), "user");
+    EXPECT_FALSE (session.isPresetModified());
 }
 
 TEST_F (PresetBarTest, ReplacingAnotherPresetsFileNeedsTheUsersYes)
@@ -678,29 +632,29 @@ TEST_F (PresetBarTest, ReplacingAnotherPresetsFileNeedsTheUsersYes)
     const struct
     {
         const char* what;
-        std::function<void (PresetBar&, ProcessorMemory&)> start;
+        std::function<void (PresetBar&, orvane::SessionMemory&)> start;
     } cases[] = {
         { "Save after a rename onto another preset's name",
-          [] (PresetBar& b, ProcessorMemory& m)
+          [] (PresetBar& b, orvane::SessionMemory& m)
           {
-              m.name = "Mine";
-              m.source = "user";
+              m.setLastPresetName ("Mine");
+              m.setLastPresetSource ("user");
               b.beginInlineRename();
               b.getRenameEditor()->setText ("Other");
               b.getRenameEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
               b.handleSavePressed();
           } },
         { "Save of a factory preset's name that a user file already has",
-          [] (PresetBar& b, ProcessorMemory& m)
+          [] (PresetBar& b, orvane::SessionMemory& m)
           {
-              m.name = "Other";
-              m.source = "factory";
+              m.setLastPresetName ("Other");
+              m.setLastPresetSource ("factory");
               b.handleSavePressed();
           } },
         { "Save As with a name that cleans up to an existing file",
-          [] (PresetBar& b, ProcessorMemory& m)
+          [] (PresetBar& b, orvane::SessionMemory& m)
           {
-              m.name = "Mine";
+              m.setLastPresetName ("Mine");
               b.handleSaveAsPressed();
               b.getSaveAsWindow()->getTextEditor ("name")->setText (" Other ");
               b.getSaveAsWindow()->exitModalState (1);
@@ -713,7 +667,7 @@ TEST_F (PresetBarTest, ReplacingAnotherPresetsFileNeedsTheUsersYes)
         {
             other.replaceWithText (otherText);
             setPlain (state, "input-gain", 6.0f);
-            c.start (bar, memory);
+            c.start (bar, session);
 
             ASSERT_TRUE (pumpUntil ([this] { return bar.getReplaceWindow() != nullptr; })) << c.what;
             EXPECT_EQ (other.loadFileAsString(), otherText) << c.what << ": nothing is written before the answer";
@@ -733,7 +687,7 @@ TEST_F (PresetBarTest, AFavouriteSlotCanBeEmptiedFromItsMenu)
 {
     showInWindow();
     bar.storeFavourite (3);
-    ASSERT_TRUE (memory.slots[2].occupied);
+    ASSERT_TRUE (session.getFavouriteSlot (3).occupied);
     bar.refreshControlStates();
     EXPECT_EQ (button ("slot3").getTitle(), "Favourite 3: Favourite 3");
 
@@ -743,7 +697,7 @@ TEST_F (PresetBarTest, AFavouriteSlotCanBeEmptiedFromItsMenu)
     ASSERT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
     pressKey (juce::KeyPress (juce::KeyPress::upKey));
     pressKey (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpUntil ([this] { return ! memory.slots[2].occupied; }));
+    ASSERT_TRUE (pumpUntil ([this] { return ! session.getFavouriteSlot (3).occupied; }));
 
     bar.refreshControlStates();
     EXPECT_EQ (button ("slot3").getTitle(), "Favourite 3 (empty)");
@@ -786,8 +740,8 @@ TEST_F (PresetBarTest, ButtonsAndPillsSayWhatTheyDoAndTheirState)
     // The titles follow the state, whoever changes it.
     setPlain (state, "output-mains-60hz", 1.0f);
     setPlain (state, "output-termination", 2.0f);
-    memory.name = "Warm Glue";
-    memory.modified = true;
+    session.setLastPresetName ("Warm Glue");
+    session.setPresetModified (true);
     bar.refreshControlStates();
     EXPECT_EQ (button ("output-mains-60hz").getTitle(), "Mains 60 Hz");
     EXPECT_EQ (button ("output-termination").getTitle(), "Output termination open");
@@ -866,21 +820,21 @@ TEST_F (PresetBarTest, UndoAndRedoTakeBackGesturesLoadsAndRecallsOneStepEach)
     EXPECT_FLOAT_EQ (plain (state, "input-gain"), 3.0f);
 
     // A preset load is one step that also gives back the name and the modified mark.
-    memory.name = "Before";
-    memory.source = "user";
-    memory.modified = true;
+    session.setLastPresetName ("Before");
+    session.setLastPresetSource ("user");
+    session.setPresetModified (true);
     bar.loadFactoryPreset (0, "Init");
-    EXPECT_EQ (memory.name, "Init");
+    EXPECT_EQ (session.getLastPresetName(), "Init");
     const auto gainAfterLoad = plain (state, "input-gain");
     bar.undo();
     EXPECT_FLOAT_EQ (plain (state, "input-gain"), 3.0f);
-    EXPECT_EQ (memory.name, "Before");
-    EXPECT_EQ (memory.source, "user");
-    EXPECT_TRUE (memory.modified);
+    EXPECT_EQ (session.getLastPresetName(), "Before");
+    EXPECT_EQ (session.getLastPresetSource(), "user");
+    EXPECT_TRUE (session.isPresetModified());
     bar.redo();
     EXPECT_FLOAT_EQ (plain (state, "input-gain"), gainAfterLoad);
-    EXPECT_EQ (memory.name, "Init");
-    EXPECT_FALSE (memory.modified);
+    EXPECT_EQ (session.getLastPresetName(), "Init");
+    EXPECT_FALSE (session.isPresetModified());
 
     // A favourite recall is a step as well; Ctrl+Z and Ctrl+Shift+Z work anywhere in the window.
     setPlain (state, "input-gain", -5.0f);
@@ -908,23 +862,23 @@ TEST_F (PresetBarTest, CompareSlotsSwitchCopyAndUndoWithoutTheOversamplingChoice
 
     // B was never used: it starts as a copy of A, so nothing changes.
     clickCentre (button ("compareB"));
-    ASSERT_TRUE (pumpUntil ([this] { return memory.activeCompare == 1; }));
+    ASSERT_TRUE (pumpUntil ([this] { return session.getActiveCompareSlot() == 1; }));
     EXPECT_FLOAT_EQ (plain (state, "input-gain"), 2.0f);
-    ASSERT_TRUE (memory.compare[0].isValid());
-    EXPECT_FALSE (containsParamWithId (memory.compare[0], "output-oversampling"));
+    ASSERT_TRUE (session.getCompareSlot (0).isValid());
+    EXPECT_FALSE (containsParamWithId (session.getCompareSlot (0), "output-oversampling"));
 
     // Work on B, then go back to A: A's settings return with A's own preset memory, B
     // keeps its own, and the listener's oversampling choice stays.
     gesture ("input-gain", { -4.0f });
     setPlain (state, "output-oversampling", 3.0f);
-    memory.name = "B's name";
-    memory.modified = true;
+    session.setLastPresetName ("B's name");
+    session.setPresetModified (true);
     clickCentre (button ("compareA"));
-    ASSERT_TRUE (pumpUntil ([this] { return memory.activeCompare == 0; }));
+    ASSERT_TRUE (pumpUntil ([this] { return session.getActiveCompareSlot() == 0; }));
     EXPECT_FLOAT_EQ (plain (state, "input-gain"), 2.0f);
     EXPECT_FLOAT_EQ (plain (state, "output-oversampling"), 3.0f);
-    EXPECT_EQ (memory.name, "");
-    EXPECT_FALSE (memory.modified);
+    EXPECT_EQ (session.getLastPresetName(), "");
+    EXPECT_FALSE (session.isPresetModified());
 
     // Copy A to B, then undo the copy: B holds -4 dB again.
     bar.copyToOtherCompareSlot();
@@ -932,13 +886,13 @@ TEST_F (PresetBarTest, CompareSlotsSwitchCopyAndUndoWithoutTheOversamplingChoice
     EXPECT_FLOAT_EQ (plain (state, "input-gain"), 2.0f);
     bar.undo(); // the switch
     bar.undo(); // the copy
-    EXPECT_EQ (memory.activeCompare, 0);
+    EXPECT_EQ (session.getActiveCompareSlot(), 0);
     bar.selectCompareSlot (1);
     EXPECT_FLOAT_EQ (plain (state, "input-gain"), -4.0f);
 
     // Undoing a switch switches back.
     bar.undo();
-    EXPECT_EQ (memory.activeCompare, 0);
+    EXPECT_EQ (session.getActiveCompareSlot(), 0);
     EXPECT_FLOAT_EQ (plain (state, "input-gain"), 2.0f);
     bar.refreshControlStates();
     EXPECT_EQ (button ("compareA").getTitle(), "Settings A (active)");
@@ -985,7 +939,7 @@ TEST (PresetBarWithProcessor, AnEditMadeWhileTheBarIsOpenCanBeUndoneUntilTheHost
     auto& state = processor.getValueTreeState();
     auto* gain = state.getParameter ("input-gain");
     {
-        PresetBar bar (state, processor.makePresetBarHooks());
+        PresetBar bar (state, processor.getSoundSwitcher(), processor.makePresetBarHooks());
         gain->beginChangeGesture();
         gain->setValueNotifyingHost (gain->convertTo0to1 (4.0f));
         gain->endChangeGesture();

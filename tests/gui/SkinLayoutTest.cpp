@@ -1,5 +1,6 @@
 #include "gui/SkinCache.h"
 #include "gui/SkinLayout.h"
+#include "support/ResourceFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -183,12 +184,12 @@ TEST_F (SkinFolderFixture, SkinsFolderNeedsAnAmokEntry)
     resources.getChildFile ("skins/amok").replaceWithText ("a file named amok counts too");
     EXPECT_EQ (findSkinsFolder (resources, user), resources.getChildFile ("skins"));
 
-    EXPECT_EQ (findConfigsFolder (resources, user), juce::File());
+    EXPECT_EQ (orvane::findConfigsFolder (resources, user), juce::File());
     folder ("user/configs");
-    EXPECT_EQ (findConfigsFolder (resources, user), user.getChildFile ("configs"));
+    EXPECT_EQ (orvane::findConfigsFolder (resources, user), user.getChildFile ("configs"));
     folder ("resources/configs");
-    EXPECT_EQ (findConfigsFolder (resources, user), resources.getChildFile ("configs"));
-    EXPECT_EQ (findConfigsFolder ({}, {}), juce::File());
+    EXPECT_EQ (orvane::findConfigsFolder (resources, user), resources.getChildFile ("configs"));
+    EXPECT_EQ (orvane::findConfigsFolder ({}, {}), juce::File());
 }
 
 TEST_F (SkinFolderFixture, CacheSharesPixelsAndRetriesAfterAMiss)

@@ -1,4 +1,4 @@
-#include "core/ParameterLayout.h"
+#include "session/ParameterLayout.h"
 #include "gui/ValueText.h"
 
 #include "GuiTestSupport.h"

@@ -1,6 +1,7 @@
 #include "presets/PresetFiles.h"
 #include "presets/PresetFolders.h"
 #include "presets/PresetTrees.h"
+#include "support/ResourceFolders.h"
 
 #include "PresetTestSupport.h"
 
@@ -405,7 +406,7 @@ TEST_F (PresetFilesTest, ResourcesAreFoundBesideTheModule)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (resourcesFolderForModule (c.module).getFullPathName(), c.expected.getFullPathName()) << c.label;
+        EXPECT_EQ (orvane::resourcesFolderForModule (c.module).getFullPathName(), c.expected.getFullPathName()) << c.label;
 }
 
 TEST_F (PresetFilesTest, DescriptiveFieldsFallBackToDefaults)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

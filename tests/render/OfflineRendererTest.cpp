@@ -2,7 +2,7 @@
 
 #include "RenderTestSupport.h"
 
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 
 namespace orvane::render
 {

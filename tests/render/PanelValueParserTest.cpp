@@ -1,6 +1,6 @@
 #include "PanelValueParser.h"
 
-#include "core/Orvane7Processor.h"
+#include "plugin/Orvane7Processor.h"
 
 #include <gtest/gtest.h>
 

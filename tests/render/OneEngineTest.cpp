@@ -1,0 +1,150 @@
+// The same settings and input give the same samples by every road: the plug-in shell as
+// a host drives it, the engine run directly, and the offline renderer.
+#include "OfflineRenderer.h"
+#include "ProcessorSettings.h"
+
+#include "engine/FixedSettings.h"
+#include "plugin/Orvane7Processor.h"
+#include "session/ParameterLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace orvane::render
+{
+namespace
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 512;
+
+    struct Road
+    {
+        const char* label;
+        int channels;
+        const char* program;     // empty: the defaults
+        int oversamplingChoice;  // 0..3 for 2x..16x
+    };
+
+    juce::AudioBuffer<float> testSignal (int channels, int length)
+    {
+        juce::AudioBuffer<float> signal (channels, length);
+        juce::Random random (7);
+        for (int i = 0; i < length; ++i)
+        {
+            const double t = i / kRate;
+            const double tone = 0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t) * std::min (1.0, t * 20.0);
+            for (int ch = 0; ch < channels; ++ch)
+                signal.setSample (ch, i, static_cast<float> (tone + 0.05 * (random.nextDouble() - 0.5) * (ch + 1)));
+        }
+        return signal;
+    }
+
+    ProcessorSettings settingsFor (const Road& road)
+    {
+        ProcessorSettings settings;
+        if (juce::String (road.program).isNotEmpty())
+            settings.useProgram (road.program);
+        settings.setOversamplingChoice (road.oversamplingChoice);
+        return settings;
+    }
+
+    // Runs the input and then the latency's worth of silence in host blocks and keeps the
+    // part of the output that lines up with the input.
+    template <typename ProcessBlock>
+    juce::AudioBuffer<double> runAligned (const juce::AudioBuffer<float>& input, int latency, ProcessBlock&& processBlock)
+    {
+        const int channels = input.getNumChannels();
+        const int length = input.getNumSamples();
+        juce::AudioBuffer<double> output (channels, length);
+        juce::AudioBuffer<double> block (channels, kBlock);
+        for (int position = 0; position < length + latency; position += kBlock)
+        {
+            const int n = std::min (kBlock, length + latency - position);
+            juce::AudioBuffer<double> piece (block.getArrayOfWritePointers(), channels, 0, n);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    piece.setSample (ch, i, position + i < length ? static_cast<double> (input.getSample (ch, position + i)) : 0.0);
+            processBlock (piece);
+            for (int i = 0; i < n; ++i)
+                if (const int at = position + i - latency; at >= 0 && at < length)
+                    for (int ch = 0; ch < channels; ++ch)
+                        output.setSample (ch, at, piece.getSample (ch, i));
+        }
+        return output;
+    }
+
+    juce::AudioBuffer<double> throughTheShell (const Road& road, const juce::AudioBuffer<float>& input, std::uint64_t& seed)
+    {
+        Orvane7Processor processor;
+        EXPECT_TRUE (settingsFor (road).applyTo (processor).isEmpty());
+        seed = processor.getUnitSeed();
+        const auto set = road.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        EXPECT_TRUE (processor.setBusesLayout (layout));
+        processor.setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+        processor.setRateAndBufferSizeDetails (kRate, kBlock);
+        processor.prepareToPlay (kRate, kBlock);
+        juce::MidiBuffer midi;
+        return runAligned (input, processor.getLatencySamples(), [&] (juce::AudioBuffer<double>& piece) { processor.processBlock (piece, midi); });
+    }
+
+    juce::AudioBuffer<double> throughTheEngine (const Road& road, const juce::AudioBuffer<float>& input, std::uint64_t seed)
+    {
+        // The settings as the program and the factor give them, read off a fresh set of
+        // parameters; nothing of the shell runs.
+        Orvane7Processor holder;
+        EXPECT_TRUE (settingsFor (road).applyTo (holder).isEmpty());
+        ParameterPointerCache parameters;
+        parameters.fill (holder.getValueTreeState());
+        FixedSettings fixed;
+        parameters.read (fixed.settings);
+
+        StripEngine engine (fixed);
+        engine.restoreUnitSeed (seed);
+        const int latency = engine.settingsLatency();
+        engine.setReportedLatency (latency);
+        engine.prepare (kRate, kBlock, road.channels);
+        return runAligned (input, latency, [&] (juce::AudioBuffer<double>& piece) { engine.process (piece, std::nullopt); });
+    }
+
+    double largestDifference (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b)
+    {
+        double largest = 0.0;
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        return largest;
+    }
+} // namespace
+
+TEST (OneEngine, TheShellTheEngineAndTheRendererGiveTheSameSamples)
+{
+    const Road roads[] = {
+        { "defaults, 2x, stereo", 2, "", 0 },
+        { "second factory program, 16x, stereo", 2, "2", 3 },
+        { "defaults, 4x, mono", 1, "", 1 },
+    };
+    for (const auto& road : roads)
+    {
+        const auto input = testSignal (road.channels, static_cast<int> (kRate / 2));
+
+        std::uint64_t seed = 0;
+        const auto shell = throughTheShell (road, input, seed);
+        const auto engine = throughTheEngine (road, input, seed);
+
+        auto settings = settingsFor (road);
+        settings.setSeed (seed);
+        const auto rendered = OfflineRenderer::render (input, kRate, settings, {}, kBlock);
+        ASSERT_TRUE (rendered.ok) << road.label << ": " << rendered.error;
+
+        ASSERT_EQ (shell.getNumChannels(), rendered.output.getNumChannels()) << road.label;
+        EXPECT_EQ (largestDifference (shell, engine), 0.0) << road.label << ": shell against engine";
+        EXPECT_EQ (largestDifference (shell, rendered.output), 0.0) << road.label << ": shell against renderer";
+        // Not a silent pass: the chain made something of the signal.
+        EXPECT_GT (shell.getMagnitude (0, shell.getNumSamples()), 0.1) << road.label;
+    }
+}
+} // namespace orvane::render
