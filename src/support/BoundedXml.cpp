@@ -19,6 +19,29 @@ namespace
         return false;
     }
 
+    // A processing instruction ("<?...?>") after the root element has begun. JUCE's
+    // parser reads one followed by text inside an element without moving on, for ever;
+    // the declaration and any instruction before the root are read as they should be.
+    bool holdsInstructionInside (const char* text, size_t length)
+    {
+        bool insideRoot = false;
+        for (size_t i = 0; i + 1 < length; ++i)
+        {
+            if (text[i] != '<')
+                continue;
+            if (text[i + 1] == '?')
+            {
+                if (insideRoot)
+                    return true;
+            }
+            else if (text[i + 1] != '!')
+            {
+                insideRoot = true;
+            }
+        }
+        return false;
+    }
+
     // The parser accepts a document cut off inside the root's opening tag as a root
     // without children; a complete document ends with the root's closing tag.
     bool endsLikeAnElement (const juce::String& text, const juce::String& rootTag)
@@ -113,6 +136,8 @@ std::unique_ptr<juce::XmlElement> BoundedXml::parse (const char* text, size_t le
 
     if (declaresDocumentType (text, textBytes))
         return refuse (whyRefused, "it declares a document type");
+    if (holdsInstructionInside (text, textBytes))
+        return refuse (whyRefused, "it holds a processing instruction inside its elements");
     const auto xmlText = juce::String::fromUTF8 (text, static_cast<int> (textBytes));
     if (! endsLikeAnElement (xmlText, rootTag))
         return refuse (whyRefused, "it is cut off, or not an <" + rootTag + "> document");

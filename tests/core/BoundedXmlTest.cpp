@@ -36,3 +36,30 @@ TEST (BoundedXml, OnlyStrictUtf8CountsAsText)
         EXPECT_EQ (BoundedXml::parse (text.data(), text.size(), "ORVANE_STATE", &why) != nullptr, row.valid) << row.what << ": " << why;
     }
 }
+
+// Inputs the fuzzers found that once crashed the reader or never returned; each must be
+// refused or read, and quickly.
+TEST (BoundedXml, InputsThatOnceHungOrCrashedAreRefused)
+{
+    struct Row
+    {
+        const char* what;
+        std::string text;
+    };
+    const Row rows[] = {
+        { "an instruction followed by text inside an element (the parser looped for ever)",
+          "<?xml version=\"1.0\"?>\n<ORVANE_STATE>\n  <?xml version=\"1.0\"?> text\n</ORVANE_STATE>" },
+        { "an instruction inside a nested element",
+          "<ORVANE_STATE><PARAM id=\"a\"><?pi x?>1</PARAM></ORVANE_STATE>" },
+    };
+    for (const auto& row : rows)
+    {
+        juce::String why;
+        EXPECT_EQ (BoundedXml::parse (row.text.data(), row.text.size(), "ORVANE_STATE", &why), nullptr) << row.what;
+        EXPECT_TRUE (why.contains ("processing instruction")) << row.what << ": " << why;
+    }
+
+    // A declaration, an instruction before the root and comments inside it still read.
+    const std::string fine = "<?xml version=\"1.0\"?><?style x?><ORVANE_STATE><!-- note --> <PARAM id=\"a\"/></ORVANE_STATE>";
+    EXPECT_NE (BoundedXml::parse (fine.data(), fine.size(), "ORVANE_STATE", nullptr), nullptr);
+}
