@@ -711,24 +711,22 @@ void PresetBar::scheduleDelayedModifiedMark (bool modified)
 {
     // The parameter changes of a load may still mark the preset modified as they
     // arrive; set the mark as the load left it once they have settled.
-    const auto generation = ++loadGeneration;
-    juce::Timer::callAfterDelay (300, [safeThis = juce::Component::SafePointer<PresetBar> (this), modified, generation]
+    delayedModified = modified;
+    delayedMark.onSettled = [this]
     {
-        if (safeThis == nullptr || generation != safeThis->loadGeneration)
-            return;
-        safeThis->session.setPresetModified (modified);
-        if (modified)
+        session.setPresetModified (delayedModified);
+        if (delayedModified)
         {
-            safeThis->shownModified = true;
-            safeThis->namePanel.repaint();
+            shownModified = true;
+            namePanel.repaint();
         }
         else
         {
-            safeThis->clearShownModified();
+            clearShownModified();
         }
-    });
+    };
+    delayedMark.startTimer (300);
 }
-
 
 int PresetBar::getActiveCompareSlot() const
 {

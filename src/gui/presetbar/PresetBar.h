@@ -228,7 +228,19 @@ private:
     double pulsePhase = 0.0;
     juce::Component::SafePointer<juce::Component> listenedTopLevel;
     bool shownModified = false;
-    int loadGeneration = 0; // tells a stale delayed modified mark from the latest load's
+    // Sets the modified mark as the latest load left it once its parameter changes have
+    // settled. Owned, so a pending mark goes with the bar and a later load restarts it.
+    struct DelayedMark : juce::Timer
+    {
+        std::function<void()> onSettled;
+        void timerCallback() override
+        {
+            stopTimer();
+            onSettled();
+        }
+    };
+    DelayedMark delayedMark;
+    bool delayedModified = false;
     std::array<std::vector<float>, 2> loadedValues; // per compare slot, normalised, in parameter order
     int oversamplingIndex = -1;
     unsigned int restoreRevision = 0;
