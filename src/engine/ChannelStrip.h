@@ -64,7 +64,7 @@ public:
     // present seed.
     void applyTolerance (const StripSettings& settings);
     void setUnitSeed (std::uint64_t seed) { unit.setSeed (seed); }
-    void setUnitTrueRail (int trueRail) { unit.setTrueRail (trueRail); }
+    void setUnitTrueRail (int rail) { unit.setTrueRail (rail); }
     std::uint64_t unitSeed() const noexcept { return unit.seed(); }
     int appliedCircuit() const noexcept { return circuit; }
     int appliedTrueRail() const noexcept { return trueRail; }
