@@ -31,7 +31,7 @@ static void presetMenuWithAThousandPresets (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI juce;
     orvane::Orvane7Processor processor;
     ThousandPresets presets (processor.getValueTreeState());
-    orvane::gui::PresetBar bar (processor.getValueTreeState(), processor.makePresetBarHooks());
+    orvane::gui::PresetBar bar (processor.getValueTreeState(), processor.getSoundSwitcher(), processor.makePresetBarHooks());
     bar.setUserPresetFolder (presets.folder);
     bar.buildPresetMenu();
 
