@@ -65,6 +65,12 @@ int StripEngine::settingsLatency() const
 
 int StripEngine::computeLatency() const
 {
+    const int published = appliedLatency.load (std::memory_order_relaxed);
+    return published >= 0 ? published : latencyFor (getCurrentOversamplingIndex(), true);
+}
+
+int StripEngine::runningLatency() const
+{
     if (! settings.on (S::inputEnable))
         return 0;
     if (! prepared || ! OversamplerBank::isValidIndex (currentOversampling))
@@ -72,7 +78,17 @@ int StripEngine::computeLatency() const
 
     // The input stage's delay is a whole number of its own samples per host sample.
     const int factor = 1 << currentOversampling;
-    return static_cast<int> (std::lround (oversamplers.latencySamples (currentOversampling))) + strip.inputStageLatency() / factor;
+    return static_cast<int> (std::lround (oversamplers.latencySamples (currentOversampling))) + strip.inputStageLatency() / factor
+         + renderPad.delay();
+}
+
+int StripEngine::renderPadFor (int index) const noexcept
+{
+    // The host compensates for the playback factor's latency; a render factor's shorter
+    // delay is lengthened to it.
+    if (! renderFactor.isRendering())
+        return 0;
+    return std::max (0, latencyFor (requestedOversampling.load(), true) - latencyFor (index, true));
 }
 
 //============================================================================== requests
@@ -130,9 +146,14 @@ void StripEngine::prepare (double newSampleRate, int samplesPerBlock, int numInp
 
     oversamplers.create (maximumBlockLength);
 
-    const int index = clampValue (static_cast<int> (std::lround (settings.value (S::outputOversampling))) + 1, 1, 4);
+    const int playback = clampValue (static_cast<int> (std::lround (settings.value (S::outputOversampling))) + 1, 1, 4);
+    requestedOversampling = playback;
+    // A host that renders offline from the start gets the render factor right away.
+    renderFactor.clearWaiting();
+    const int index = renderFactor.startIndex (playback);
+    renderFactor.applied (index, playback);
     currentOversampling = index;
-    requestedOversampling = index;
+    appliedOversampling = index;
 
     if (seedRestorePending.exchange (false))
         strip.setUnitSeed (restoredSeed.load());
@@ -152,6 +173,14 @@ void StripEngine::prepare (double newSampleRate, int samplesPerBlock, int numInp
                         samplesFor (kPresetFadeInSeconds, sampleRate));
     startupLimiter.prepare (sampleRate);
     bypassFade.prepare (sampleRate);
+    int longest = 0, shortest = latencyFor (OversamplerBank::kMinIndex, true);
+    for (int i = OversamplerBank::kMinIndex; i <= OversamplerBank::kMaxIndex; ++i)
+    {
+        longest = std::max (longest, latencyFor (i, true));
+        shortest = std::min (shortest, latencyFor (i, true));
+    }
+    renderPad.prepare (longest - shortest);
+    renderPad.setDelay (renderPadFor (index));
     mixTrack.assign (static_cast<size_t> (maximumBlockLength), 1.0);
     preRollBuffer.setSize (2, maximumBlockLength, false, true, false);
 
@@ -161,6 +190,7 @@ void StripEngine::prepare (double newSampleRate, int samplesPerBlock, int numInp
 
     prepared = true;
     runPreRoll();
+    streamStarted = false;
     startupLimiter.arm();
 }
 
@@ -324,8 +354,21 @@ void StripEngine::processAudio (juce::AudioBuffer<T>& buffer, std::optional<std:
 
     // Whole host blocks: how far a position may move between blocks is judged against
     // the host's block length, not against the pieces the chain runs.
-    if (! preRollRunning && hostPosition.has_value())
-        jumpFade.checkPosition (*hostPosition, n);
+    if (! preRollRunning)
+    {
+        // Nothing has been heard of a stream not yet started, nor after a jump's silent
+        // first sample: places where the chain may take a render factor.
+        const bool jumped = hostPosition.has_value() && jumpFade.checkPosition (*hostPosition, n);
+        const bool silentPoint = jumped || ! streamStarted;
+        streamStarted = true;
+        if (renderFactor.switchAtBlock (silentPoint, requestedOversampling.load(), n, sampleRate))
+        {
+            switchToRenderFactor();
+            // The pre-roll forgot where the host is; the fade the jump started stays.
+            if (hostPosition.has_value())
+                jumpFade.checkPosition (*hostPosition, n);
+        }
+    }
 
     for (int start = 0; start < n;)
     {
@@ -406,7 +449,8 @@ void StripEngine::processPiece (juce::AudioBuffer<T>& hostBuffer, int startSampl
     if (startupLimiter.isArmed())
         startupLimiter.measureInput (left, right, n);
 
-    const int latency = computeLatency();
+    const int latency = runningLatency();
+    appliedLatency.store (latency, std::memory_order_relaxed);
     const bool running = chainRunsThisPeriod;
     metering.stereo = ! isMono;
 
@@ -463,6 +507,7 @@ void StripEngine::processPiece (juce::AudioBuffer<T>& hostBuffer, int startSampl
             auto upsampled = os.processSamplesUp (hostBlock);
             strip.process (upsampled, numChannels, currentOversampling, settings, mix);
             os.processSamplesDown (hostBlock);
+            renderPad.process (left, right, n);
         }
         else
         {
@@ -493,7 +538,8 @@ void StripEngine::processPiece (juce::AudioBuffer<T>& hostBuffer, int startSampl
     }
 
     // Protective fades, the master switch crossfade and the start-up limiter, in place.
-    jumpFade.process (left, right, n);
+    if (! preRollRunning)
+        jumpFade.process (left, right, n);
     resetFade.process (left, right, n);
     presetFade.process (left, right, n);
     masterFade.process (left, right, n, dryRing);
@@ -542,9 +588,12 @@ void StripEngine::beginControlPeriod()
 
     if (! preRollRunning && oversamplers.isReady() && transitions.isIdle())
     {
-        const int requested = requestedOversampling.load();
-        if (OversamplerBank::isValidIndex (requested) && (requested != currentOversampling || reprepareRequested.load()))
-            if (transitions.startOversamplingChange (requested))
+        // A render factor stays while the host renders offline; otherwise the playback
+        // factor is the one to run at.
+        const int target = oversamplingTarget();
+        const bool padMoves = renderPadFor (target) != renderPad.delay();
+        if (OversamplerBank::isValidIndex (target) && (target != currentOversampling || reprepareRequested.load() || padMoves))
+            if (transitions.startOversamplingChange (target))
                 reprepareRequested = false;
     }
 
@@ -619,6 +668,20 @@ void StripEngine::applyOversamplingFactor (int index)
 {
     strip.setOversampling (index);
     currentOversampling = index;
+    appliedOversampling = index;
+    renderFactor.applied (index, requestedOversampling.load());
+    renderPad.setDelay (renderPadFor (index));
+}
+
+void StripEngine::switchToRenderFactor()
+{
+    // At the silent first sample after the host's jump to the render start: the chain
+    // takes the render factor and settles there, as a prepare would, before the render's
+    // first sample is made.
+    const int index = renderFactor.renderIndex();
+    oversamplers.reset (index);
+    applyOversamplingFactor (index);
+    runPreRoll();
 }
 
 template void StripEngine::process<float> (juce::AudioBuffer<float>&, std::optional<std::int64_t>);

@@ -9,9 +9,11 @@
 #include "ChannelStrip.h"
 #include "DryRing.h"
 #include "HostBypassFade.h"
+#include "LatencyPad.h"
 #include "MasterSwitchFade.h"
 #include "OversamplerBank.h"
 #include "ProtectiveFade.h"
+#include "RenderFactor.h"
 #include "StartupLimiter.h"
 #include "StripSettings.h"
 #include "TransitionMachine.h"
@@ -85,7 +87,8 @@ public:
     // Latency the present settings give: what a host is told, whether or not the chain
     // has been prepared yet.
     int settingsLatency() const;
-    // Latency the chain has as it runs now (its applied factor).
+    // Latency the chain has as it ran in its last piece (its applied factor, and the
+    // padding a render factor gets); the settings' latency before the first piece.
     int computeLatency() const;
     // The latency the host was last told; bypass keeps it.
     void setReportedLatency (int latency) noexcept { reportedLatency.store (latency); }
@@ -102,10 +105,16 @@ public:
     std::uint64_t getUnitSeed() const noexcept { return instanceSeed.load(); }
     void restoreUnitSeed (std::uint64_t seed);
 
+    // Offline rendering at a render factor of its own; see RenderFactor.
+    void setNonRealtime (bool offline) noexcept { renderFactor.setNonRealtime (offline); }
+    void setRenderOversampling (int index) noexcept { renderFactor.setRenderIndex (index); }
+    int getRenderOversampling() const noexcept { return renderFactor.renderIndex(); }
+    RenderFactor::Notice takeRenderNotice() noexcept { return renderFactor.takeNotice(); }
+
     const Metering& getMetering() const noexcept { return metering; }
-    int getCurrentOversamplingIndex() const noexcept { return currentOversampling; }
+    int getCurrentOversamplingIndex() const noexcept { return appliedOversampling.load (std::memory_order_relaxed); }
     int getRequestedOversamplingIndex() const noexcept { return requestedOversampling.load(); }
-    double getProcessingRate() const noexcept { return sampleRate * static_cast<double> (1 << currentOversampling); }
+    double getProcessingRate() const noexcept { return sampleRate * static_cast<double> (1 << getCurrentOversamplingIndex()); }
     bool isPrepared() const noexcept { return prepared; }
 
     // Transition and fade state, for diagnostics and tests.
@@ -143,6 +152,10 @@ private:
     void applyReadyChanges();
     void applyTolerance();
     void applyOversamplingFactor (int index);
+    int runningLatency() const;
+    int oversamplingTarget() const noexcept { return renderFactor.target (requestedOversampling.load()); }
+    int renderPadFor (int index) const noexcept;
+    void switchToRenderFactor();
     void runPreRoll();
 
     const SettingsSource& source;
@@ -156,10 +169,14 @@ private:
     int maximumBlockLength = 0;
     int numInputChannels = 2;
     int currentOversampling = 2;
+    // currentOversampling and the latency as other threads may read them.
+    std::atomic<int> appliedOversampling { 2 };
+    std::atomic<int> appliedLatency { -1 };
     std::atomic<int> requestedOversampling { 2 };
     bool mono = false;
     bool prepared = false;
     bool preRollRunning = false;
+    bool streamStarted = false;      // a block has been processed since prepare
 
     int controlPhase = 0;            // host samples into the present period
     bool chainRunsThisPeriod = false;
@@ -173,6 +190,8 @@ private:
     ProtectiveFade resetFade, presetFade;
     TransportJumpFade jumpFade;
     HostBypassFade bypassFade;
+    RenderFactor renderFactor;
+    LatencyPad renderPad;
     StartupLimiter startupLimiter;
     // Set on the message thread by a state restore, taken up by the audio thread.
     std::atomic<bool> reprepareRequested { false };

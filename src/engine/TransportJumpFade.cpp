@@ -19,8 +19,9 @@ void TransportJumpFade::clear() noexcept
     lastLength = 0;
 }
 
-void TransportJumpFade::checkPosition (std::int64_t position, int numSamples) noexcept
+bool TransportJumpFade::checkPosition (std::int64_t position, int numSamples) noexcept
 {
+    bool jumped = false;
     if (lastPosition >= 0)
     {
         const auto distance = position - lastPosition - lastLength;
@@ -28,9 +29,11 @@ void TransportJumpFade::checkPosition (std::int64_t position, int numSamples) no
         {
             active = true;
             step = 0;
+            jumped = true;
         }
     }
     lastPosition = position;
     lastLength = numSamples;
+    return jumped;
 }
 } // namespace orvane

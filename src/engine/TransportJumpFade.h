@@ -19,8 +19,9 @@ public:
     void forgetPosition() noexcept { lastPosition = -1; }
 
     // Start of a piece: where the host says the piece starts, in samples, and its
-    // length. A jump is a position further from the expected one than a piece long.
-    void checkPosition (std::int64_t position, int numSamples) noexcept;
+    // length. A jump is a position further from the expected one than a piece long;
+    // true when this one jumped (the fade starts over).
+    bool checkPosition (std::int64_t position, int numSamples) noexcept;
 
     bool isActive() const noexcept { return active; }
     int length() const noexcept { return fadeLength; }

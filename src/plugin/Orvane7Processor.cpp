@@ -30,6 +30,7 @@ public:
     {
         processor.serviceMessageThread();
         processor.publishLatency();
+        processor.logRenderNotice();
     }
 
 private:
@@ -194,6 +195,29 @@ void Orvane7Processor::publishLatency()
         setLatencySamples (latency);
 }
 
+void Orvane7Processor::logRenderNotice()
+{
+    switch (engine.takeRenderNotice())
+    {
+        case RenderFactor::Notice::switchedAtLocate:
+            debugLog().logStartup ("offline render at " + pluginstate::renderAtToText (engine.getRenderOversampling())
+                                   + ": the chain took the render factor where the host started or located its render");
+            break;
+        case RenderFactor::Notice::noLocate:
+            debugLog().logStartup ("offline render continues at the playback factor: the host went offline while running and did not "
+                                   "locate to a render start within a second, and a render is never switched half way");
+            break;
+        case RenderFactor::Notice::none:
+            break;
+    }
+}
+
+void Orvane7Processor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    juce::AudioProcessor::setNonRealtime (isNonRealtime);
+    engine.setNonRealtime (isNonRealtime);
+}
+
 //============================================================================== lifecycle
 
 void Orvane7Processor::prepareToPlay (double newSampleRate, int samplesPerBlock)
@@ -274,6 +298,7 @@ void Orvane7Processor::getStateInformation (juce::MemoryBlock& destData)
     else
         state.removeProperty (pluginstate::kSavedStagesAttribute, nullptr);
     session.writeTo (state);
+    state.setProperty (pluginstate::kRenderAtAttribute, pluginstate::renderAtToText (engine.getRenderOversampling()), nullptr);
 
     pluginstate::writeBlock (state, destData);
 }
@@ -299,6 +324,7 @@ void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
         engine.restoreUnitSeed (pluginstate::seedFromText (state.getProperty (pluginstate::kSeedAttribute).toString()));
 
     session.restoreEditorState (state);
+    restoreRenderAt (state);
 
     // The restored switches are the ones the user saved; the interlock leaves them.
     sounds.restoreParameters (state);
@@ -312,6 +338,22 @@ void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
     read (restored);
     engine.restoreOversampling (restored.oversamplingIndex());
     publishLatency();
+}
+
+void Orvane7Processor::restoreRenderAt (const juce::ValueTree& state)
+{
+    // A state from before the preference existed renders at the playback factor; so does
+    // one from a later version that names a factor this build does not know.
+    int index = RenderFactor::kPlayback;
+    if (state.hasProperty (pluginstate::kRenderAtAttribute))
+    {
+        const auto text = state.getProperty (pluginstate::kRenderAtAttribute).toString();
+        if (const auto known = pluginstate::renderAtFromText (text))
+            index = *known;
+        else
+            debugLog().logError ("state's \"Render at\" value \"" + text + "\" is unknown: rendering at the playback factor");
+    }
+    engine.setRenderOversampling (index);
 }
 
 void Orvane7Processor::parameterChanged (const juce::String& parameterID, float newValue)

@@ -61,6 +61,15 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
+    // The host renders offline (VST3 offline processing, LV2 freewheeling): the chain
+    // may run at the "Render at" factor.
+    void setNonRealtime (bool isNonRealtime) noexcept override;
+
+    // "Render at": the oversampling index (0: the playback factor) the chain runs at
+    // while the host renders offline. A preference kept in the state, not a parameter.
+    int getRenderOversampling() const noexcept { return engine.getRenderOversampling(); }
+    void setRenderOversampling (int index) noexcept { engine.setRenderOversampling (index); }
+
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -127,6 +136,8 @@ private:
 
     std::optional<std::int64_t> hostPosition() const;
     void publishLatency();
+    void logRenderNotice();
+    void restoreRenderAt (const juce::ValueTree& state);
 
     // The engine reads the host parameters once per control period.
     void read (StripSettings& settings) const override { cache.read (settings); }

@@ -76,4 +76,26 @@ std::uint64_t seedFromText (const juce::String& text)
 {
     return static_cast<std::uint64_t> (text.getHexValue64());
 }
+
+const std::vector<std::pair<int, juce::String>>& renderAtChoices()
+{
+    static const std::vector<std::pair<int, juce::String>> choices { { 0, "Playback" }, { 2, "4x" }, { 3, "8x" }, { 4, "16x" } };
+    return choices;
+}
+
+juce::String renderAtToText (int oversamplingIndex)
+{
+    for (const auto& [index, text] : renderAtChoices())
+        if (index == oversamplingIndex)
+            return text;
+    return renderAtChoices().front().second;
+}
+
+std::optional<int> renderAtFromText (const juce::String& text)
+{
+    for (const auto& [index, name] : renderAtChoices())
+        if (name == text)
+            return index;
+    return std::nullopt;
+}
 } // namespace orvane::pluginstate

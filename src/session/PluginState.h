@@ -3,6 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvane
 {
@@ -12,6 +15,9 @@ namespace pluginstate
 {
     inline constexpr const char* kSeedAttribute = "orvaneInstanceSeed";
     inline constexpr const char* kSavedStagesAttribute = "interlockSavedStages";
+    // The "Render at" preference: a personal choice kept with the session, never in a
+    // preset file.
+    inline constexpr const char* kRenderAtAttribute = "renderAt";
 
     // Blocks come from hosts and files we do not control: they are parsed within the
     // limits of BoundedXml.
@@ -26,5 +32,13 @@ namespace pluginstate
     // The seed's hexadecimal text as saved, and back; 0 when there are no digits.
     juce::String seedToText (std::uint64_t seed);
     std::uint64_t seedFromText (const juce::String& text);
+
+    // "Render at" as its menu says it ("Playback", "4x", "8x", "16x") for an oversampling
+    // index (0 for the playback factor), and back; nullopt for a text this build does
+    // not know (a later version's).
+    juce::String renderAtToText (int oversamplingIndex);
+    std::optional<int> renderAtFromText (const juce::String& text);
+    // The menu's choices in order, with their oversampling indices.
+    const std::vector<std::pair<int, juce::String>>& renderAtChoices();
 } // namespace pluginstate
 } // namespace orvane
