@@ -102,7 +102,10 @@ void StripEngine::restoreOversampling (int index) noexcept
 
 void StripEngine::requestResetFade()
 {
-    if (prepared)
+    // Before the first block after prepare nothing has been heard that could click, and
+    // the start-up limiter guards the start: a fade there would only mark the opening
+    // of the stream (a render's first 300 ms).
+    if (prepared && streamStarted.load (std::memory_order_relaxed))
         resetFade.request();
 }
 
@@ -359,8 +362,8 @@ void StripEngine::processAudio (juce::AudioBuffer<T>& buffer, std::optional<std:
         // Nothing has been heard of a stream not yet started, nor after a jump's silent
         // first sample: places where the chain may take a render factor.
         const bool jumped = hostPosition.has_value() && jumpFade.checkPosition (*hostPosition, n);
-        const bool silentPoint = jumped || ! streamStarted;
-        streamStarted = true;
+        const bool silentPoint = jumped || ! streamStarted.load (std::memory_order_relaxed);
+        streamStarted.store (true, std::memory_order_relaxed);
         if (renderFactor.switchAtBlock (silentPoint, requestedOversampling.load(), n, sampleRate))
         {
             switchToRenderFactor();
@@ -681,7 +684,12 @@ void StripEngine::switchToRenderFactor()
     const int index = renderFactor.renderIndex();
     oversamplers.reset (index);
     applyOversamplingFactor (index);
+    // The start-up limiter, still guarding a stream that has just begun, starts over
+    // after this pre-roll as it does after prepare's.
+    const bool guarding = startupLimiter.isArmed();
     runPreRoll();
+    if (guarding)
+        startupLimiter.arm();
 }
 
 template void StripEngine::process<float> (juce::AudioBuffer<float>&, std::optional<std::int64_t>);

@@ -176,7 +176,7 @@ private:
     bool mono = false;
     bool prepared = false;
     bool preRollRunning = false;
-    bool streamStarted = false;      // a block has been processed since prepare
+    std::atomic<bool> streamStarted { false }; // a block has been processed since prepare
 
     int controlPhase = 0;            // host samples into the present period
     bool chainRunsThisPeriod = false;

@@ -379,8 +379,15 @@ void Orvane7Processor::valueTreePropertyChanged (juce::ValueTree& tree, const ju
 {
     if (property != juce::Identifier ("value"))
         return;
-    if (tree.getProperty ("id").toString() == "output-oversampling")
+    const auto id = tree.getProperty ("id").toString();
+    if (id == "output-oversampling")
         return;
+    // The tree catching up with a parameter (the value tree state copies values over on
+    // its timer, up to half a second later on a busy message thread) is a change already
+    // counted when the parameter moved, inside or outside a load.
+    if (auto* value = parameters.getRawParameterValue (id))
+        if (static_cast<float> (tree.getProperty (property)) == value->load())
+            return;
     if (! insideSuppressionWindow())
         session.setPresetModified (true);
 }
