@@ -7,10 +7,10 @@
 
 namespace orvane::render
 {
-// Runs a whole file through the processor as a host printing offline would: settings
-// applied before activation, prepareToPlay (which runs the plug-in's own pre-roll),
-// non-realtime mode, then the audio in fixed blocks followed by enough silence to
-// flush the reported latency. The output is aligned with the input and has its length.
+// Runs a whole file through the sound engine as a host printing offline would run the
+// plug-in: settings applied before activation, the engine prepared (which runs its own
+// pre-roll), then the audio in fixed blocks followed by enough silence to flush the
+// reported latency. The output is aligned with the input and has its length.
 // The audio streams: it is pulled from a source and handed to a sink block by block, so
 // a render needs the same memory for a minute as for hours.
 class OfflineRenderer

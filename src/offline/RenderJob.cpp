@@ -263,7 +263,7 @@ bool RenderJob::finishReport (const Pass& pass, const ProcessorSettings& setting
 {
     ProcessorSettings::Applied applied;
     {
-        Orvane7Processor probe;
+        SoundSession probe;
         if (auto problem = settings.applyTo (probe, &applied); problem.isNotEmpty())
             return fail (problem);
     }

@@ -5,7 +5,7 @@
 
 #include "engine/FixedSettings.h"
 #include "plugin/Orvane7Processor.h"
-#include "session/ParameterLayout.h"
+#include "session/SoundSession.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +74,25 @@ namespace
         return output;
     }
 
+    // The state a host would hold for these settings (the session writes it as the
+    // plug-in does), and the unit it carries.
+    juce::MemoryBlock stateFor (const Road& road, std::uint64_t& seed)
+    {
+        SoundSession session;
+        EXPECT_TRUE (settingsFor (road).applyTo (session).isEmpty());
+        seed = session.getUnitSeed();
+        juce::MemoryBlock state;
+        session.writeState (state);
+        return state;
+    }
+
     juce::AudioBuffer<double> throughTheShell (const Road& road, const juce::AudioBuffer<float>& input, std::uint64_t& seed)
     {
+        // The settings reach the plug-in as a host restores a saved project.
+        const auto state = stateFor (road, seed);
         Orvane7Processor processor;
-        EXPECT_TRUE (settingsFor (road).applyTo (processor).isEmpty());
-        seed = processor.getUnitSeed();
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_EQ (processor.getUnitSeed(), seed);
         const auto set = road.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (set);
@@ -93,14 +107,12 @@ namespace
 
     juce::AudioBuffer<double> throughTheEngine (const Road& road, const juce::AudioBuffer<float>& input, std::uint64_t seed)
     {
-        // The settings as the program and the factor give them, read off a fresh set of
-        // parameters; nothing of the shell runs.
-        Orvane7Processor holder;
-        EXPECT_TRUE (settingsFor (road).applyTo (holder).isEmpty());
-        ParameterPointerCache parameters;
-        parameters.fill (holder.getValueTreeState());
+        // The settings as the program and the factor give them, read off a session;
+        // nothing of the shell runs.
+        SoundSession session;
+        EXPECT_TRUE (settingsFor (road).applyTo (session).isEmpty());
         FixedSettings fixed;
-        parameters.read (fixed.settings);
+        session.read (fixed.settings);
 
         StripEngine engine (fixed);
         engine.restoreUnitSeed (seed);

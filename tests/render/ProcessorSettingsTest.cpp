@@ -2,6 +2,7 @@
 
 #include "RenderTestSupport.h"
 
+#include "plugin/Orvane7Processor.h"
 #include "presets/PresetFiles.h"
 
 #include <functional>
@@ -10,9 +11,9 @@ namespace orvane::render
 {
 namespace
 {
-    float plain (Orvane7Processor& processor, const char* id)
+    float plain (SoundSession& session, const char* id)
     {
-        return processor.getValueTreeState().getRawParameterValue (id)->load();
+        return session.getParameters().getRawParameterValue (id)->load();
     }
 
     void setPlain (Orvane7Processor& processor, const char* id, float value)
@@ -22,7 +23,7 @@ namespace
     }
 } // namespace
 
-// Each source of settings reaches the processor, overrides go on top in the panel's
+// Each source of settings reaches the session, overrides go on top in the panel's
 // units, and the unit is the fixed one unless a state file or a seed names another.
 TEST (ProcessorSettings, AppliesTheSourceThenOverridesThenOversampling)
 {
@@ -65,12 +66,12 @@ TEST (ProcessorSettings, AppliesTheSourceThenOverridesThenOversampling)
     {
         ProcessorSettings settings;
         c.setUp (settings);
-        Orvane7Processor processor;
-        ASSERT_TRUE (settings.applyTo (processor).isEmpty()) << c.what;
-        EXPECT_FLOAT_EQ (plain (processor, "compressor-threshold"), c.threshold) << c.what;
-        EXPECT_NEAR (plain (processor, "compressor-ratio"), c.ratio, 1e-4) << c.what;
-        EXPECT_EQ (plain (processor, "output-oversampling"), c.oversampling) << c.what;
-        EXPECT_EQ (processor.getUnitSeed(), c.savedSeed ? saved.getUnitSeed() : ProcessorSettings::kDefaultSeed) << c.what;
+        SoundSession session;
+        ASSERT_TRUE (settings.applyTo (session).isEmpty()) << c.what;
+        EXPECT_FLOAT_EQ (plain (session, "compressor-threshold"), c.threshold) << c.what;
+        EXPECT_NEAR (plain (session, "compressor-ratio"), c.ratio, 1e-4) << c.what;
+        EXPECT_EQ (plain (session, "output-oversampling"), c.oversampling) << c.what;
+        EXPECT_EQ (session.getUnitSeed(), c.savedSeed ? saved.getUnitSeed() : ProcessorSettings::kDefaultSeed) << c.what;
     }
     EXPECT_EQ (ProcessorSettings::findProgram ("0"), -1);
     EXPECT_EQ (ProcessorSettings::findProgram ("Init"), 0);
