@@ -77,3 +77,56 @@ TEST (ProcessorSettings, AppliesTheSourceThenOverridesThenOversampling)
     EXPECT_EQ (ProcessorSettings::findProgram ("Init"), 0);
 }
 } // namespace orvane::render
+
+namespace orvane::render
+{
+// Switches changed on top of a program act on one another as they do on the panel: the
+// master switch takes the stages with it and brings back the ones it remembered, and a
+// stage switched on while the master is off switches the master on.
+TEST (ProcessorSettings, SwitchOverridesActThroughTheMasterSwitchInterlock)
+{
+    const auto& ids = MasterSwitchInterlock::switchIds();
+    const auto switchesOf = [&ids] (SoundSession& session) {
+        std::vector<bool> on;
+        for (auto* id : ids)
+            on.push_back (plain (session, id) >= 0.5f);
+        return on;
+    };
+
+    ProcessorSettings programOnly;
+    programOnly.useProgram ("punchy master");
+    SoundSession loaded;
+    ASSERT_TRUE (programOnly.applyTo (loaded).isEmpty());
+    const auto program = switchesOf (loaded);
+    ASSERT_TRUE (program[0]) << "the program plays with its master switch on";
+    ASSERT_TRUE (program[7]) << "and its EQ on";
+
+    std::vector<bool> allOff (ids.size(), false);
+    std::vector<bool> onlyEq (ids.size(), false);
+    onlyEq[0] = onlyEq[7] = true;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> overrides;
+        std::vector<bool> expected;
+        bool remembers;
+    };
+    const Case cases[] = {
+        { "master off", { { "input-enable", "off" } }, allOff, true },
+        { "master off and on again", { { "input-enable", "off" }, { "input-enable", "on" } }, program, false },
+        { "a stage on under the master", { { "input-enable", "off" }, { "eq-enable", "on" } }, onlyEq, false },
+    };
+    for (const auto& c : cases)
+    {
+        ProcessorSettings settings;
+        settings.useProgram ("punchy master");
+        for (const auto& [id, text] : c.overrides)
+            settings.addOverride (id, text);
+        SoundSession session;
+        ASSERT_TRUE (settings.applyTo (session).isEmpty()) << c.what;
+        EXPECT_EQ (switchesOf (session), c.expected) << c.what;
+        EXPECT_EQ (session.getInterlock().savedStagesText().isNotEmpty(), c.remembers) << c.what;
+    }
+}
+} // namespace orvane::render
