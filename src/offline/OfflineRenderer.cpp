@@ -31,7 +31,7 @@ const char* OfflineRenderer::compressorName (int compressor)
 }
 
 OfflineRenderer::Result OfflineRenderer::render (const juce::AudioBuffer<float>& input, double sampleRate,
-                                                 const ProcessorSettings& settings, const Progress& progress, int blockSize)
+                                                 const RenderSettings& settings, const Progress& progress, int blockSize)
 {
     const int channels = input.getNumChannels();
     const int length = input.getNumSamples();
@@ -66,7 +66,7 @@ OfflineRenderer::Result OfflineRenderer::render (const juce::AudioBuffer<float>&
     return result;
 }
 
-OfflineRenderer::Result OfflineRenderer::render (const Stream& stream, const ProcessorSettings& settings, const Progress& progress,
+OfflineRenderer::Result OfflineRenderer::render (const Stream& stream, const RenderSettings& settings, const Progress& progress,
                                                  int blockSize)
 {
     Result result;

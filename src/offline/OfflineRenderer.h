@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessorSettings.h"
+#include "RenderSettings.h"
 
 #include <functional>
 #include <vector>
@@ -57,11 +57,11 @@ public:
         std::function<bool (const double* const* channels, int numSamples)> write;
     };
 
-    static Result render (const Stream& stream, const ProcessorSettings& settings, const Progress& progress = {},
+    static Result render (const Stream& stream, const RenderSettings& settings, const Progress& progress = {},
                           int blockSize = kDefaultBlockSize);
 
     // A whole buffer in memory, the output in Result::output.
-    static Result render (const juce::AudioBuffer<float>& input, double sampleRate, const ProcessorSettings& settings,
+    static Result render (const juce::AudioBuffer<float>& input, double sampleRate, const RenderSettings& settings,
                           const Progress& progress = {}, int blockSize = kDefaultBlockSize);
 };
 } // namespace orvane::render

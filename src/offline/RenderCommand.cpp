@@ -293,7 +293,7 @@ int RenderCommand::run (const juce::StringArray& arguments, std::FILE* out, std:
             return kUsageError;
         }
         if (options.listPrograms)
-            std::fprintf (out, "%s", ProcessorSettings::listPrograms().toRawUTF8());
+            std::fprintf (out, "%s", RenderSettings::listPrograms().toRawUTF8());
         if (options.listParameters)
             std::fprintf (out, "%s", options.settings.listParameters().toRawUTF8());
         return kSuccess;

@@ -1,7 +1,7 @@
 // The same settings and input give the same samples by every road: the plug-in shell as
 // a host drives it, the engine run directly, and the offline renderer.
 #include "OfflineRenderer.h"
-#include "ProcessorSettings.h"
+#include "RenderSettings.h"
 
 #include "engine/FixedSettings.h"
 #include "plugin/Orvane7Processor.h"
@@ -40,9 +40,9 @@ namespace
         return signal;
     }
 
-    ProcessorSettings settingsFor (const Road& road)
+    RenderSettings settingsFor (const Road& road)
     {
-        ProcessorSettings settings;
+        RenderSettings settings;
         if (juce::String (road.program).isNotEmpty())
             settings.useProgram (road.program);
         settings.setOversamplingChoice (road.oversamplingChoice);

@@ -1,4 +1,4 @@
-#include "ProcessorSettings.h"
+#include "RenderSettings.h"
 
 #include "PanelValueParser.h"
 
@@ -32,7 +32,7 @@ namespace
     }
 } // namespace
 
-int ProcessorSettings::findProgram (const juce::String& nameOrNumber)
+int RenderSettings::findProgram (const juce::String& nameOrNumber)
 {
     const auto& programs = presets::programList();
     const auto text = nameOrNumber.trim();
@@ -47,7 +47,7 @@ int ProcessorSettings::findProgram (const juce::String& nameOrNumber)
     return -1;
 }
 
-juce::String ProcessorSettings::applySource (SoundSession& session) const
+juce::String RenderSettings::applySource (SoundSession& session) const
 {
     switch (source)
     {
@@ -90,7 +90,7 @@ juce::String ProcessorSettings::applySource (SoundSession& session) const
     return {};
 }
 
-juce::String ProcessorSettings::applyTo (SoundSession& session, Applied* applied) const
+juce::String RenderSettings::applyTo (SoundSession& session, Applied* applied) const
 {
     session.setUnitSeed (kDefaultSeed);
     if (auto problem = applySource (session); problem.isNotEmpty())
@@ -109,7 +109,7 @@ juce::String ProcessorSettings::applyTo (SoundSession& session, Applied* applied
     return {};
 }
 
-void ProcessorSettings::describeApplied (SoundSession& session, const std::vector<float>& loaded, Applied& applied)
+void RenderSettings::describeApplied (SoundSession& session, const std::vector<float>& loaded, Applied& applied)
 {
     const auto& state = session.getParameters();
     const auto& parameters = session.getParameterList();
@@ -132,7 +132,7 @@ void ProcessorSettings::describeApplied (SoundSession& session, const std::vecto
     applied.seed = pluginstate::seedToText (session.getUnitSeed());
 }
 
-juce::String ProcessorSettings::applyChanges (SoundSession& session) const
+juce::String RenderSettings::applyChanges (SoundSession& session) const
 {
     auto& state = session.getParameters();
     for (const auto& [id, text] : overrides)
@@ -162,7 +162,7 @@ juce::String ProcessorSettings::applyChanges (SoundSession& session) const
     return {};
 }
 
-juce::String ProcessorSettings::describe() const
+juce::String RenderSettings::describe() const
 {
     switch (source)
     {
@@ -179,7 +179,7 @@ juce::String ProcessorSettings::describe() const
     return {};
 }
 
-juce::String ProcessorSettings::listPrograms()
+juce::String RenderSettings::listPrograms()
 {
     juce::String text;
     const auto& programs = presets::programList();
@@ -188,7 +188,7 @@ juce::String ProcessorSettings::listPrograms()
     return text;
 }
 
-juce::String ProcessorSettings::listParameters() const
+juce::String RenderSettings::listParameters() const
 {
     SoundSession session;
     if (auto problem = applyTo (session); problem.isNotEmpty())

@@ -15,7 +15,7 @@ namespace orvane::render
 // factor and the output gain. applyTo() puts them into a sound session, through the
 // same load transaction and state restore the plug-in uses, and says what was wrong
 // when they cannot be applied.
-class ProcessorSettings
+class RenderSettings
 {
 public:
     enum class Source { defaults, program, presetFile, stateFile };

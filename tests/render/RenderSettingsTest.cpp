@@ -1,4 +1,4 @@
-#include "ProcessorSettings.h"
+#include "RenderSettings.h"
 
 #include "RenderTestSupport.h"
 
@@ -25,7 +25,7 @@ namespace
 
 // Each source of settings reaches the session, overrides go on top in the panel's
 // units, and the unit is the fixed one unless a state file or a seed names another.
-TEST (ProcessorSettings, AppliesTheSourceThenOverridesThenOversampling)
+TEST (RenderSettings, AppliesTheSourceThenOverridesThenOversampling)
 {
     test::ScratchFolder scratch;
 
@@ -42,18 +42,18 @@ TEST (ProcessorSettings, AppliesTheSourceThenOverridesThenOversampling)
     struct Case
     {
         const char* what;
-        std::function<void (ProcessorSettings&)> setUp;
+        std::function<void (RenderSettings&)> setUp;
         float threshold, ratio, oversampling;
         bool savedSeed;
     };
     const Case cases[] = {
-        { "defaults", [] (ProcessorSettings&) {}, -8.5f, 4.0f, 0.0f, false },
-        { "program by name", [] (ProcessorSettings& s) { s.useProgram ("punchy master"); }, -8.0f, 4.0f, 0.0f, false },
-        { "program by number", [] (ProcessorSettings& s) { s.useProgram ("6"); }, -8.0f, 4.0f, 0.0f, false },
-        { "preset file", [&] (ProcessorSettings& s) { s.usePresetFile (scratch.file ("mine.orv7preset")); }, -3.0f, 4.0f, 0.0f, false },
-        { "state file", [&] (ProcessorSettings& s) { s.useStateFile (scratch.file ("session.state")); }, -14.0f, 4.0f, 2.0f, true },
+        { "defaults", [] (RenderSettings&) {}, -8.5f, 4.0f, 0.0f, false },
+        { "program by name", [] (RenderSettings& s) { s.useProgram ("punchy master"); }, -8.0f, 4.0f, 0.0f, false },
+        { "program by number", [] (RenderSettings& s) { s.useProgram ("6"); }, -8.0f, 4.0f, 0.0f, false },
+        { "preset file", [&] (RenderSettings& s) { s.usePresetFile (scratch.file ("mine.orv7preset")); }, -3.0f, 4.0f, 0.0f, false },
+        { "state file", [&] (RenderSettings& s) { s.useStateFile (scratch.file ("session.state")); }, -14.0f, 4.0f, 2.0f, true },
         { "state, overrides and factor",
-          [&] (ProcessorSettings& s) {
+          [&] (RenderSettings& s) {
               s.useStateFile (scratch.file ("session.state"));
               s.addOverride ("compressor-ratio", "6:1");
               s.addOverride ("compressor-threshold", "-10 dB");
@@ -64,17 +64,17 @@ TEST (ProcessorSettings, AppliesTheSourceThenOverridesThenOversampling)
 
     for (const auto& c : cases)
     {
-        ProcessorSettings settings;
+        RenderSettings settings;
         c.setUp (settings);
         SoundSession session;
         ASSERT_TRUE (settings.applyTo (session).isEmpty()) << c.what;
         EXPECT_FLOAT_EQ (plain (session, "compressor-threshold"), c.threshold) << c.what;
         EXPECT_NEAR (plain (session, "compressor-ratio"), c.ratio, 1e-4) << c.what;
         EXPECT_EQ (plain (session, "output-oversampling"), c.oversampling) << c.what;
-        EXPECT_EQ (session.getUnitSeed(), c.savedSeed ? saved.getUnitSeed() : ProcessorSettings::kDefaultSeed) << c.what;
+        EXPECT_EQ (session.getUnitSeed(), c.savedSeed ? saved.getUnitSeed() : RenderSettings::kDefaultSeed) << c.what;
     }
-    EXPECT_EQ (ProcessorSettings::findProgram ("0"), -1);
-    EXPECT_EQ (ProcessorSettings::findProgram ("Init"), 0);
+    EXPECT_EQ (RenderSettings::findProgram ("0"), -1);
+    EXPECT_EQ (RenderSettings::findProgram ("Init"), 0);
 }
 } // namespace orvane::render
 
@@ -83,7 +83,7 @@ namespace orvane::render
 // Switches changed on top of a program act on one another as they do on the panel: the
 // master switch takes the stages with it and brings back the ones it remembered, and a
 // stage switched on while the master is off switches the master on.
-TEST (ProcessorSettings, SwitchOverridesActThroughTheMasterSwitchInterlock)
+TEST (RenderSettings, SwitchOverridesActThroughTheMasterSwitchInterlock)
 {
     const auto& ids = MasterSwitchInterlock::switchIds();
     const auto switchesOf = [&ids] (SoundSession& session) {
@@ -93,7 +93,7 @@ TEST (ProcessorSettings, SwitchOverridesActThroughTheMasterSwitchInterlock)
         return on;
     };
 
-    ProcessorSettings programOnly;
+    RenderSettings programOnly;
     programOnly.useProgram ("punchy master");
     SoundSession loaded;
     ASSERT_TRUE (programOnly.applyTo (loaded).isEmpty());
@@ -119,7 +119,7 @@ TEST (ProcessorSettings, SwitchOverridesActThroughTheMasterSwitchInterlock)
     };
     for (const auto& c : cases)
     {
-        ProcessorSettings settings;
+        RenderSettings settings;
         settings.useProgram ("punchy master");
         for (const auto& [id, text] : c.overrides)
             settings.addOverride (id, text);
