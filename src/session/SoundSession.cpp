@@ -5,6 +5,11 @@
 
 namespace orvane
 {
+namespace
+{
+    constexpr const char* kOversamplingId = "output-oversampling";
+} // namespace
+
 // JUCE's parameter tree belongs to an audio processor, which lists its parameters and
 // carries their host notifications. A session that is no plug-in owns this one for that
 // alone: it has no buses in use, is never prepared and processes nothing.
@@ -45,15 +50,19 @@ SoundSession::SoundSession (std::unique_ptr<juce::AudioProcessor> ownOwner, juce
       switcher (parameters, memory, interlock, std::move (requestPresetFade))
 {
     cache.fill (parameters);
-    // A switch changed on the panel, by a host or on a command line acts on the others.
-    for (auto* id : enableSwitchIds())
+    // A switch changed on the panel, by a host or on a command line acts on the others;
+    // any other change but the oversampling choice tells the interlock that a load landed.
+    for (auto* parameter : getParameterList())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter); withId != nullptr && withId->paramID != kOversamplingId)
+            listened.add (withId->paramID);
+    for (const auto& id : listened)
         parameters.addParameterListener (id, this);
     memory.snapshotPreviousValues();
 }
 
 SoundSession::~SoundSession()
 {
-    for (auto* id : enableSwitchIds())
+    for (const auto& id : listened)
         parameters.removeParameterListener (id, this);
 }
 

@@ -76,6 +76,7 @@ private:
     SessionMemory memory { parameters };
     MasterSwitchInterlock interlock { parameters };
     SoundSwitcher switcher;
+    juce::StringArray listened; // every parameter the interlock hears of
     std::atomic<std::uint64_t> unitSeed { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (SoundSession)
