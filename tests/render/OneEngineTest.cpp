@@ -1,7 +1,9 @@
-// The same settings and input give the same samples by every road: the plug-in shell as
-// a host drives it, the engine run directly, and the offline renderer.
+// The same settings and input give the same samples by every road: the engine run
+// directly, the plug-in shell as a host drives it, the built VST3 bundle loaded by a
+// host, and the offline renderer.
 #include "OfflineRenderer.h"
 #include "RenderSettings.h"
+#include "RenderTestSupport.h"
 
 #include "engine/FixedSettings.h"
 #include "plugin/Orvane7Processor.h"
@@ -86,10 +88,11 @@ namespace
         return state;
     }
 
-    juce::AudioBuffer<double> throughTheShell (const Road& road, const juce::AudioBuffer<float>& input, std::uint64_t& seed)
+    // The plug-in class in this binary, driven as a host would: the settings restored as
+    // a saved project is, then prepare and process in double precision.
+    juce::AudioBuffer<double> throughTheShell (const Road& road, const juce::AudioBuffer<float>& input, const juce::MemoryBlock& state,
+                                               std::uint64_t seed)
     {
-        // The settings reach the plug-in as a host restores a saved project.
-        const auto state = stateFor (road, seed);
         Orvane7Processor processor;
         processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
         EXPECT_EQ (processor.getUnitSeed(), seed);
@@ -103,6 +106,52 @@ namespace
         processor.prepareToPlay (kRate, kBlock);
         juce::MidiBuffer midi;
         return runAligned (input, processor.getLatencySamples(), [&] (juce::AudioBuffer<double>& piece) { processor.processBlock (piece, midi); });
+    }
+
+    // The built VST3 bundle, loaded through JUCE's VST3 hosting by a helper program (this
+    // binary carries the plug-in's own JUCE, which cannot host), with the same state.
+    juce::AudioBuffer<double> throughTheHostedVst3 (const Road& road, const juce::AudioBuffer<float>& input, const juce::MemoryBlock& state)
+    {
+        const int channels = road.channels;
+        const int length = input.getNumSamples();
+        juce::AudioBuffer<double> output (channels, length);
+        output.clear();
+
+        test::ScratchFolder scratch;
+        std::vector<float> interleaved (static_cast<size_t> (channels * length));
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                interleaved[static_cast<size_t> (i * channels + ch)] = input.getSample (ch, i);
+        EXPECT_TRUE (scratch.file ("input.f32").replaceWithData (interleaved.data(), interleaved.size() * sizeof (float)));
+        EXPECT_TRUE (scratch.file ("settings.state").replaceWithData (state.getData(), state.getSize()));
+
+        juce::ChildProcess host;
+        const juce::StringArray command { ORVANE_HOSTED_RENDER, ORVANE_VST3_BUNDLE,
+                                          scratch.file ("settings.state").getFullPathName(),
+                                          scratch.file ("input.f32").getFullPathName(),
+                                          scratch.file ("output.f64").getFullPathName(),
+                                          juce::String (channels), juce::String (kRate), juce::String (kBlock) };
+        if (! host.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        {
+            ADD_FAILURE() << "cannot start " << ORVANE_HOSTED_RENDER;
+            return output;
+        }
+        const auto said = host.readAllProcessOutput();
+        host.waitForProcessToFinish (60000);
+        EXPECT_EQ (host.getExitCode(), 0u) << road.label << ": " << said;
+
+        juce::MemoryBlock rendered;
+        scratch.file ("output.f64").loadFileAsData (rendered);
+        if (rendered.getSize() != interleaved.size() * sizeof (double))
+        {
+            ADD_FAILURE() << road.label << ": the hosted plug-in gave " << rendered.getSize() << " bytes; " << said;
+            return output;
+        }
+        const auto* samples = static_cast<const double*> (rendered.getData());
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                output.setSample (ch, i, samples[i * channels + ch]);
+        return output;
     }
 
     juce::AudioBuffer<double> throughTheEngine (const Road& road, const juce::AudioBuffer<float>& input, std::uint64_t seed)
@@ -132,7 +181,7 @@ namespace
     }
 } // namespace
 
-TEST (OneEngine, TheShellTheEngineAndTheRendererGiveTheSameSamples)
+TEST (OneEngine, TheEngineTheShellTheHostedPlugInAndTheRendererGiveTheSameSamples)
 {
     const Road roads[] = {
         { "defaults, 2x, stereo", 2, "", 0 },
@@ -144,7 +193,7 @@ TEST (OneEngine, TheShellTheEngineAndTheRendererGiveTheSameSamples)
         const auto input = testSignal (road.channels, static_cast<int> (kRate / 2));
 
         std::uint64_t seed = 0;
-        const auto shell = throughTheShell (road, input, seed);
+        const auto state = stateFor (road, seed);
         const auto engine = throughTheEngine (road, input, seed);
 
         auto settings = settingsFor (road);
@@ -152,11 +201,22 @@ TEST (OneEngine, TheShellTheEngineAndTheRendererGiveTheSameSamples)
         const auto rendered = OfflineRenderer::render (input, kRate, settings, {}, kBlock);
         ASSERT_TRUE (rendered.ok) << road.label << ": " << rendered.error;
 
-        ASSERT_EQ (shell.getNumChannels(), rendered.output.getNumChannels()) << road.label;
-        EXPECT_EQ (largestDifference (shell, engine), 0.0) << road.label << ": shell against engine";
-        EXPECT_EQ (largestDifference (shell, rendered.output), 0.0) << road.label << ": shell against renderer";
+        const struct
+        {
+            const char* name;
+            juce::AudioBuffer<double> output;
+        } others[] = {
+            { "plug-in shell", throughTheShell (road, input, state, seed) },
+            { "hosted VST3", throughTheHostedVst3 (road, input, state) },
+            { "renderer", rendered.output },
+        };
+        for (const auto& other : others)
+        {
+            ASSERT_EQ (other.output.getNumChannels(), engine.getNumChannels()) << road.label << ", " << other.name;
+            EXPECT_EQ (largestDifference (other.output, engine), 0.0) << road.label << ": " << other.name << " against the engine";
+        }
         // Not a silent pass: the chain made something of the signal.
-        EXPECT_GT (shell.getMagnitude (0, shell.getNumSamples()), 0.1) << road.label;
+        EXPECT_GT (engine.getMagnitude (0, engine.getNumSamples()), 0.1) << road.label;
     }
 }
 } // namespace orvane::render
