@@ -21,8 +21,9 @@ namespace orvane
 // holds one alone.
 //
 // Switch changes act through the interlock as on the panel when they are made on the
-// message thread; loads go through the switcher. Message thread only, except that
-// read() may be called from any thread.
+// message thread (on another thread they are queued for it); loads go through the
+// switcher. Loads and restores belong to the message thread; read() may be called from
+// any thread, and writeState() from whichever thread a host saves on.
 class SoundSession : private juce::AudioProcessorValueTreeState::Listener
 {
 public:
