@@ -61,7 +61,7 @@ int main (int argc, char** argv)
     // and of wall-clock time, for the audio alone (the pre-roll is not counted).
     for (const int choice : { 0, 3 })
     {
-        orvane::render::ProcessorSettings settings;
+        orvane::render::RenderSettings settings;
         settings.setOversamplingChoice (choice);
         const auto result = orvane::render::OfflineRenderer::render (mix, kSampleRate, settings);
         if (! result.ok)

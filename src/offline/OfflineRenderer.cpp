@@ -1,6 +1,7 @@
 #include "OfflineRenderer.h"
 
 #include "engine/FixedSettings.h"
+#include "engine/StripEngine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,7 +31,7 @@ const char* OfflineRenderer::compressorName (int compressor)
 }
 
 OfflineRenderer::Result OfflineRenderer::render (const juce::AudioBuffer<float>& input, double sampleRate,
-                                                 const ProcessorSettings& settings, const Progress& progress, int blockSize)
+                                                 const RenderSettings& settings, const Progress& progress, int blockSize)
 {
     const int channels = input.getNumChannels();
     const int length = input.getNumSamples();
@@ -65,7 +66,7 @@ OfflineRenderer::Result OfflineRenderer::render (const juce::AudioBuffer<float>&
     return result;
 }
 
-OfflineRenderer::Result OfflineRenderer::render (const Stream& stream, const ProcessorSettings& settings, const Progress& progress,
+OfflineRenderer::Result OfflineRenderer::render (const Stream& stream, const RenderSettings& settings, const Progress& progress,
                                                  int blockSize)
 {
     Result result;
@@ -81,21 +82,19 @@ OfflineRenderer::Result OfflineRenderer::render (const Stream& stream, const Pro
 
     const auto started = std::chrono::steady_clock::now();
 
-    // The processor only holds the settings as a host would leave them (the source, the
-    // changes on top, the unit's seed); the sound comes from the engine itself.
-    Orvane7Processor settingsHolder;
-    if (auto problem = settings.applyTo (settingsHolder); problem.isNotEmpty())
+    // The session holds the settings as a host would leave them (the source, the changes
+    // on top, the unit's seed); the sound comes from the engine alone.
+    SoundSession session;
+    if (auto problem = settings.applyTo (session); problem.isNotEmpty())
     {
         result.error = problem;
         return result;
     }
-    ParameterPointerCache parameters;
-    parameters.fill (settingsHolder.getValueTreeState());
     FixedSettings fixed;
-    parameters.read (fixed.settings);
+    session.read (fixed.settings);
 
     StripEngine engine (fixed);
-    engine.restoreUnitSeed (settingsHolder.getUnitSeed());
+    engine.restoreUnitSeed (session.getUnitSeed());
     const int latency = engine.settingsLatency();
     engine.setReportedLatency (latency);
     engine.prepare (sampleRate, blockSize, channels);

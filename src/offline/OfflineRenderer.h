@@ -1,16 +1,16 @@
 #pragma once
 
-#include "ProcessorSettings.h"
+#include "RenderSettings.h"
 
 #include <functional>
 #include <vector>
 
 namespace orvane::render
 {
-// Runs a whole file through the processor as a host printing offline would: settings
-// applied before activation, prepareToPlay (which runs the plug-in's own pre-roll),
-// non-realtime mode, then the audio in fixed blocks followed by enough silence to
-// flush the reported latency. The output is aligned with the input and has its length.
+// Runs a whole file through the sound engine as a host printing offline would run the
+// plug-in: settings applied before activation, the engine prepared (which runs its own
+// pre-roll), then the audio in fixed blocks followed by enough silence to flush the
+// reported latency. The output is aligned with the input and has its length.
 // The audio streams: it is pulled from a source and handed to a sink block by block, so
 // a render needs the same memory for a minute as for hours.
 class OfflineRenderer
@@ -57,11 +57,11 @@ public:
         std::function<bool (const double* const* channels, int numSamples)> write;
     };
 
-    static Result render (const Stream& stream, const ProcessorSettings& settings, const Progress& progress = {},
+    static Result render (const Stream& stream, const RenderSettings& settings, const Progress& progress = {},
                           int blockSize = kDefaultBlockSize);
 
     // A whole buffer in memory, the output in Result::output.
-    static Result render (const juce::AudioBuffer<float>& input, double sampleRate, const ProcessorSettings& settings,
+    static Result render (const juce::AudioBuffer<float>& input, double sampleRate, const RenderSettings& settings,
                           const Progress& progress = {}, int blockSize = kDefaultBlockSize);
 };
 } // namespace orvane::render

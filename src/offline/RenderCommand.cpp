@@ -286,14 +286,14 @@ int RenderCommand::run (const juce::StringArray& arguments, std::FILE* out, std:
     if (options.listPrograms || options.listParameters)
     {
         // The parameters are listed under the settings given, so those must apply.
-        Orvane7Processor probe;
+        SoundSession probe;
         if (auto problem = options.settings.applyTo (probe); problem.isNotEmpty())
         {
             printError (err, problem);
             return kUsageError;
         }
         if (options.listPrograms)
-            std::fprintf (out, "%s", ProcessorSettings::listPrograms().toRawUTF8());
+            std::fprintf (out, "%s", RenderSettings::listPrograms().toRawUTF8());
         if (options.listParameters)
             std::fprintf (out, "%s", options.settings.listParameters().toRawUTF8());
         return kSuccess;
@@ -307,13 +307,13 @@ int RenderCommand::run (const juce::StringArray& arguments, std::FILE* out, std:
     // Settings are checked once, before any file is touched.
     double startGainDb = 0.0;
     {
-        Orvane7Processor probe;
+        SoundSession probe;
         if (auto problem = options.settings.applyTo (probe); problem.isNotEmpty())
         {
             printError (err, problem);
             return kUsageError;
         }
-        if (auto* gain = probe.getValueTreeState().getRawParameterValue ("output-gain"))
+        if (auto* gain = probe.getParameters().getRawParameterValue ("output-gain"))
             startGainDb = gain->load();
     }
 

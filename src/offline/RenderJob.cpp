@@ -127,7 +127,7 @@ bool RenderJob::analyseInput (AudioFileLoader& source)
     return true;
 }
 
-bool RenderJob::renderPass (AudioFileLoader& source, const ProcessorSettings& settings, const juce::String& label, Pass& pass)
+bool RenderJob::renderPass (AudioFileLoader& source, const RenderSettings& settings, const juce::String& label, Pass& pass)
 {
     pass.saver = std::make_unique<AudioFileSaver> (plan.output, info.sampleRate, info.channels, plan.format, options.bits);
     if (auto problem = pass.saver->open(); problem.isNotEmpty())
@@ -259,11 +259,11 @@ bool RenderJob::run()
     return commit (pass, picture);
 }
 
-bool RenderJob::finishReport (const Pass& pass, const ProcessorSettings& settings)
+bool RenderJob::finishReport (const Pass& pass, const RenderSettings& settings)
 {
-    ProcessorSettings::Applied applied;
+    RenderSettings::Applied applied;
     {
-        Orvane7Processor probe;
+        SoundSession probe;
         if (auto problem = settings.applyTo (probe, &applied); problem.isNotEmpty())
             return fail (problem);
     }

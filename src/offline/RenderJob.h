@@ -46,10 +46,10 @@ private:
     bool fail (const juce::String& message);
     bool stopRequested();
     bool analyseInput (AudioFileLoader& source);
-    bool renderPass (AudioFileLoader& source, const ProcessorSettings& settings, const juce::String& label, Pass& pass);
+    bool renderPass (AudioFileLoader& source, const RenderSettings& settings, const juce::String& label, Pass& pass);
     // Reads and converts a block, with non-finite samples set to zero (and counted, when asked).
     bool readBlock (AudioFileLoader& source, juce::AudioBuffer<double>& block, juce::int64 start, int numSamples, juce::int64* replaced);
-    bool finishReport (const Pass& pass, const ProcessorSettings& settings);
+    bool finishReport (const Pass& pass, const RenderSettings& settings);
     bool commit (Pass& pass, const juce::MemoryBlock& picture);
 
     const RenderOptions& options;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AudioFileSaver.h"
-#include "ProcessorSettings.h"
+#include "RenderSettings.h"
 
 #include <optional>
 
@@ -14,7 +14,7 @@ struct RenderOptions
     juce::String output;
     std::optional<AudioFileSaver::Format> format;
     int bits = 24;
-    ProcessorSettings settings;
+    RenderSettings settings;
     int sources = 0;
     std::optional<double> targetLufs, ceilingDbtp;
     juce::String jsonFile, pngFile, saveStateFile;

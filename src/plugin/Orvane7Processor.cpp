@@ -41,10 +41,12 @@ Orvane7Processor::Orvane7Processor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, kStateType, createParameterLayout())
+      sound (*this, [this] { requestPresetFade(); })
 {
     skinCache = gui::acquireSharedSkinCache();
-    cache.fill (parameters);
+    // The unit this instance is until a restored state names another.
+    sound.setUnitSeed (engine.getUnitSeed());
+    auto& parameters = sound.getParameters();
 
     latencyNotifier = std::make_unique<LatencyNotifier> (*this);
     latencyNotifier->startTimer (kLatencyNotifierIntervalMs);
@@ -66,8 +68,6 @@ Orvane7Processor::Orvane7Processor()
     parameters.state.addListener (this);
     addListener (&gestureRelay);
 
-    session.snapshotPreviousValues();
-
     // A host may ask for the latency before it prepares the plug-in.
     publishLatency();
 }
@@ -76,6 +76,7 @@ Orvane7Processor::~Orvane7Processor()
 {
     latencyNotifier->stopTimer();
     latencyNotifier.reset();
+    auto& parameters = sound.getParameters();
     for (auto* p : getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
             parameters.removeParameterListener (withId->paramID, this);
@@ -85,8 +86,8 @@ Orvane7Processor::~Orvane7Processor()
 
 juce::AudioProcessorEditor* Orvane7Processor::createEditor()
 {
-    return new gui::OrvaneEditor (*this, parameters, makeMeteringTaps(), makeSkinHooks(), makePreviousValueHooks(),
-                                  makePresetBarHooks(), sounds, skinCache.get());
+    return new gui::OrvaneEditor (*this, sound.getParameters(), makeMeteringTaps(), makeSkinHooks(), makePreviousValueHooks(),
+                                  makePresetBarHooks(), sound.getSwitcher(), skinCache.get());
 }
 
 //============================================================================== editor hooks
@@ -131,7 +132,7 @@ MeteringTaps Orvane7Processor::makeMeteringTaps()
 
 SkinHooks Orvane7Processor::makeSkinHooks()
 {
-    auto* s = &session;
+    auto* s = &sound.getMemory();
     SkinHooks hooks;
     hooks.getSkin = [s] { return s->getSkin(); };
     hooks.setSkin = [s] (const juce::String& skin) { s->setSkin (skin); };
@@ -143,7 +144,7 @@ SkinHooks Orvane7Processor::makeSkinHooks()
 
 PreviousValueHooks Orvane7Processor::makePreviousValueHooks()
 {
-    auto* s = &session;
+    auto* s = &sound.getMemory();
     PreviousValueHooks hooks;
     hooks.getPreviousValue = [s] (const juce::String& id) { return s->getPreviousValue (id); };
     hooks.setPreviousValue = [s] (const juce::String& id, float value) { s->setPreviousValue (id, value); };
@@ -166,14 +167,14 @@ void Orvane7Processor::requestPresetFade()
     engine.requestPresetFade();
     // The load that follows sets the switches as the preset has them; the stages the
     // interlock remembers are forgotten only if the load goes through.
-    interlock.muteUntilServiced();
+    sound.getInterlock().muteUntilServiced();
 }
 
 void Orvane7Processor::serviceMessageThread()
 {
     if (const int program = parkedProgram.exchange (-1); program >= 0)
         setCurrentProgram (program);
-    interlock.service();
+    sound.getInterlock().service();
 }
 
 bool Orvane7Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -283,30 +284,19 @@ void Orvane7Processor::setCurrentProgram (int index)
 
     currentProgram = index;
     // The load's fade request also drops a parked program change: this one supersedes it.
-    sounds.loadProgram (index);
+    sound.getSwitcher().loadProgram (index);
     debugLog().logStartup ("applied factory preset " + juce::String (index) + ": " + programs[static_cast<size_t> (index)].name);
 }
 
 void Orvane7Processor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
-    presets::removeSessionChildren (state);
-
-    state.setProperty (pluginstate::kSeedAttribute, pluginstate::seedToText (engine.getUnitSeed()), nullptr);
-    if (const auto saved = interlock.savedStagesText(); saved.isNotEmpty())
-        state.setProperty (pluginstate::kSavedStagesAttribute, saved, nullptr);
-    else
-        state.removeProperty (pluginstate::kSavedStagesAttribute, nullptr);
-    session.writeTo (state);
-    state.setProperty (pluginstate::kRenderAtAttribute, pluginstate::renderAtToText (engine.getRenderOversampling()), nullptr);
-
-    pluginstate::writeBlock (state, destData);
+    sound.writeState (destData);
 }
 
 void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
 {
     juce::String whyRefused;
-    auto state = pluginstate::readBlock (data, sizeInBytes, &whyRefused);
+    const auto state = pluginstate::readBlock (data, sizeInBytes, &whyRefused);
     if (! state.isValid())
     {
         debugLog().logError ("state not restored, the settings stay as they were: " + whyRefused);
@@ -319,18 +309,9 @@ void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
     // The fade is asked for before anything restored can reach the audio thread, so
     // that no block plays the new settings at full level before it fades out.
     engine.requestResetFade();
-
-    if (state.hasProperty (pluginstate::kSeedAttribute))
-        engine.restoreUnitSeed (pluginstate::seedFromText (state.getProperty (pluginstate::kSeedAttribute).toString()));
-
-    session.restoreEditorState (state);
-    restoreRenderAt (state);
-
-    // The restored switches are the ones the user saved; the interlock leaves them.
-    sounds.restoreParameters (state);
-    interlock.restoreSavedStages (state.getProperty (pluginstate::kSavedStagesAttribute).toString());
-
-    session.restoreValuesAndFavourites (state);
+    engine.restoreUnitSeed (SoundSession::seedOf (state));
+    sound.restoreState (state);
+    engine.setRenderOversampling (sound.getRenderAt());
 
     // Every stage is prepared again for the restored factor at a silent point; until
     // then the chain keeps its current factor. Only the audio thread changes that.
@@ -338,22 +319,6 @@ void Orvane7Processor::setStateInformation (const void* data, int sizeInBytes)
     read (restored);
     engine.restoreOversampling (restored.oversamplingIndex());
     publishLatency();
-}
-
-void Orvane7Processor::restoreRenderAt (const juce::ValueTree& state)
-{
-    // A state from before the preference existed renders at the playback factor; so does
-    // one from a later version that names a factor this build does not know.
-    int index = RenderFactor::kPlayback;
-    if (state.hasProperty (pluginstate::kRenderAtAttribute))
-    {
-        const auto text = state.getProperty (pluginstate::kRenderAtAttribute).toString();
-        if (const auto known = pluginstate::renderAtFromText (text))
-            index = *known;
-        else
-            debugLog().logError ("state's \"Render at\" value \"" + text + "\" is unknown: rendering at the playback factor");
-    }
-    engine.setRenderOversampling (index);
 }
 
 void Orvane7Processor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -370,9 +335,9 @@ void Orvane7Processor::parameterChanged (const juce::String& parameterID, float 
             engine.requestOversampling (StripSettings::oversamplingIndexFor (newValue));
         return;
     }
+    // The session's own listener takes the switch to the interlock.
     if (! insideSuppressionWindow())
-        session.setPresetModified (true);
-    interlock.switchChanged (parameterID, newValue);
+        sound.getMemory().setPresetModified (true);
 }
 
 void Orvane7Processor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
@@ -385,11 +350,11 @@ void Orvane7Processor::valueTreePropertyChanged (juce::ValueTree& tree, const ju
     // The tree catching up with a parameter (the value tree state copies values over on
     // its timer, up to half a second later on a busy message thread) is a change already
     // counted when the parameter moved, inside or outside a load.
-    if (auto* value = parameters.getRawParameterValue (id))
+    if (auto* value = sound.getParameters().getRawParameterValue (id))
         if (static_cast<float> (tree.getProperty (property)) == value->load())
             return;
     if (! insideSuppressionWindow())
-        session.setPresetModified (true);
+        sound.getMemory().setPresetModified (true);
 }
 } // namespace orvane
 

@@ -2,11 +2,7 @@
 
 #include "session/ChangeGestureRelay.h"
 #include "session/EditorHooks.h"
-#include "session/MasterSwitchInterlock.h"
-#include "session/ParameterLayout.h"
-#include "session/SessionMemory.h"
-
-#include "session/SoundSwitcher.h"
+#include "session/SoundSession.h"
 
 #include "engine/StripEngine.h"
 
@@ -67,13 +63,17 @@ public:
 
     // "Render at": the oversampling index (0: the playback factor) the chain runs at
     // while the host renders offline. A preference kept in the state, not a parameter.
-    int getRenderOversampling() const noexcept { return engine.getRenderOversampling(); }
-    void setRenderOversampling (int index) noexcept { engine.setRenderOversampling (index); }
+    int getRenderOversampling() const noexcept { return sound.getRenderAt(); }
+    void setRenderOversampling (int index) noexcept
+    {
+        sound.setRenderAt (index);
+        engine.setRenderOversampling (sound.getRenderAt());
+    }
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return sound.getParameters(); }
     const Metering& getMetering() const noexcept { return engine.getMetering(); }
     StripEngine& getEngine() noexcept { return engine; }
     const StripEngine& getEngine() const noexcept { return engine; }
@@ -92,8 +92,8 @@ public:
     // The latency last reported to the host, as the audio thread reads it.
     int getReportedLatency() const noexcept { return engine.getReportedLatency(); }
 
-    bool isPresetModified() const noexcept { return session.isPresetModified(); }
-    void setPresetModified (bool modified) noexcept { session.setPresetModified (modified); }
+    bool isPresetModified() const noexcept { return sound.getMemory().isPresetModified(); }
+    void setPresetModified (bool modified) noexcept { sound.getMemory().setPresetModified (modified); }
 
     // The seed this instance carries and saves; a restored seed reaches the stages at
     // the silent point of a tolerance transition.
@@ -104,9 +104,12 @@ public:
     SkinHooks makeSkinHooks();
     PreviousValueHooks makePreviousValueHooks();
     PresetBarHooks makePresetBarHooks();
-    SessionMemory& getSessionMemory() noexcept { return session; }
+    // The session half of the plug-in: parameters, session memory, interlock, loads and
+    // the saved state, shared with the renderer.
+    SoundSession& getSoundSession() noexcept { return sound; }
+    SessionMemory& getSessionMemory() noexcept { return sound.getMemory(); }
     // Every load of a sound and every capture of the one that plays goes through this.
-    SoundSwitcher& getSoundSwitcher() noexcept { return sounds; }
+    SoundSwitcher& getSoundSwitcher() noexcept { return sound.getSwitcher(); }
 
     // Fades the output out over at most 8 samples and back in over 40 ms at the next
     // block, around a preset or program load; the switch changes of the load that
@@ -137,21 +140,16 @@ private:
     std::optional<std::int64_t> hostPosition() const;
     void publishLatency();
     void logRenderNotice();
-    void restoreRenderAt (const juce::ValueTree& state);
 
     // The engine reads the host parameters once per control period.
-    void read (StripSettings& settings) const override { cache.read (settings); }
+    void read (StripSettings& settings) const override { sound.read (settings); }
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
-    juce::AudioProcessorValueTreeState parameters;
-    ParameterPointerCache cache;
+    SoundSession sound;
     StripEngine engine { *this };
 
-    SessionMemory session { parameters };
     ChangeGestureRelay gestureRelay;
-    MasterSwitchInterlock interlock { parameters };
-    SoundSwitcher sounds { parameters, session, interlock, [this] { requestPresetFade(); } };
     std::shared_ptr<gui::SkinCache> skinCache;
     std::atomic<int> currentProgram { 0 };
     // A program change a host made on its audio thread (a VST3 host sends it as a

@@ -108,7 +108,7 @@ TEST (OfflineRenderer, SilenceInGivesSilenceOutOfTheSameLength)
         test::ScratchFolder scratch;
         juce::AudioBuffer<float> silence (channels, static_cast<int> (0.3 * kRate) + 17);
         silence.clear();
-        ProcessorSettings settings;
+        RenderSettings settings;
         settings.addOverride ("output-noise-enabled", "off");
         const auto result = OfflineRenderer::render (silence, kRate, settings);
         ASSERT_TRUE (result.ok) << result.error;
@@ -141,7 +141,7 @@ namespace orvane::render
 TEST (OfflineRenderer, SameSettingsGiveTheSameOutput)
 {
     const auto input = test::noise (2, static_cast<int> (0.25 * kRate), 0.2f);
-    ProcessorSettings settings;
+    RenderSettings settings;
     const auto first = OfflineRenderer::render (input, kRate, settings);
     const auto second = OfflineRenderer::render (input, kRate, settings);
     settings.setSeed (0x1234);

@@ -1,11 +1,13 @@
-// The same settings and input give the same samples by every road: the plug-in shell as
-// a host drives it, the engine run directly, and the offline renderer.
+// The same settings and input give the same samples by every road: the engine run
+// directly, the plug-in shell as a host drives it, the built VST3 bundle loaded by a
+// host, and the offline renderer.
 #include "OfflineRenderer.h"
-#include "ProcessorSettings.h"
+#include "RenderSettings.h"
+#include "RenderTestSupport.h"
 
 #include "engine/FixedSettings.h"
 #include "plugin/Orvane7Processor.h"
-#include "session/ParameterLayout.h"
+#include "session/SoundSession.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +42,9 @@ namespace
         return signal;
     }
 
-    ProcessorSettings settingsFor (const Road& road)
+    RenderSettings settingsFor (const Road& road)
     {
-        ProcessorSettings settings;
+        RenderSettings settings;
         if (juce::String (road.program).isNotEmpty())
             settings.useProgram (road.program);
         settings.setOversamplingChoice (road.oversamplingChoice);
@@ -74,11 +76,26 @@ namespace
         return output;
     }
 
-    juce::AudioBuffer<double> throughTheShell (const Road& road, const juce::AudioBuffer<float>& input, std::uint64_t& seed)
+    // The state a host would hold for these settings (the session writes it as the
+    // plug-in does), and the unit it carries.
+    juce::MemoryBlock stateFor (const Road& road, std::uint64_t& seed)
+    {
+        SoundSession session;
+        EXPECT_TRUE (settingsFor (road).applyTo (session).isEmpty());
+        seed = session.getUnitSeed();
+        juce::MemoryBlock state;
+        session.writeState (state);
+        return state;
+    }
+
+    // The plug-in class in this binary, driven as a host would: the settings restored as
+    // a saved project is, then prepare and process in double precision.
+    juce::AudioBuffer<double> throughTheShell (const Road& road, const juce::AudioBuffer<float>& input, const juce::MemoryBlock& state,
+                                               std::uint64_t seed)
     {
         Orvane7Processor processor;
-        EXPECT_TRUE (settingsFor (road).applyTo (processor).isEmpty());
-        seed = processor.getUnitSeed();
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_EQ (processor.getUnitSeed(), seed);
         const auto set = road.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (set);
@@ -91,16 +108,60 @@ namespace
         return runAligned (input, processor.getLatencySamples(), [&] (juce::AudioBuffer<double>& piece) { processor.processBlock (piece, midi); });
     }
 
+    // The built VST3 bundle, loaded through JUCE's VST3 hosting by a helper program (this
+    // binary carries the plug-in's own JUCE, which cannot host), with the same state.
+    juce::AudioBuffer<double> throughTheHostedVst3 (const Road& road, const juce::AudioBuffer<float>& input, const juce::MemoryBlock& state)
+    {
+        const int channels = road.channels;
+        const int length = input.getNumSamples();
+        juce::AudioBuffer<double> output (channels, length);
+        output.clear();
+
+        test::ScratchFolder scratch;
+        std::vector<float> interleaved (static_cast<size_t> (channels * length));
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                interleaved[static_cast<size_t> (i * channels + ch)] = input.getSample (ch, i);
+        EXPECT_TRUE (scratch.file ("input.f32").replaceWithData (interleaved.data(), interleaved.size() * sizeof (float)));
+        EXPECT_TRUE (scratch.file ("settings.state").replaceWithData (state.getData(), state.getSize()));
+
+        juce::ChildProcess host;
+        const juce::StringArray command { ORVANE_HOSTED_RENDER, ORVANE_VST3_BUNDLE,
+                                          scratch.file ("settings.state").getFullPathName(),
+                                          scratch.file ("input.f32").getFullPathName(),
+                                          scratch.file ("output.f64").getFullPathName(),
+                                          juce::String (channels), juce::String (kRate), juce::String (kBlock) };
+        if (! host.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        {
+            ADD_FAILURE() << "cannot start " << ORVANE_HOSTED_RENDER;
+            return output;
+        }
+        const auto said = host.readAllProcessOutput();
+        host.waitForProcessToFinish (60000);
+        EXPECT_EQ (host.getExitCode(), 0u) << road.label << ": " << said;
+
+        juce::MemoryBlock rendered;
+        scratch.file ("output.f64").loadFileAsData (rendered);
+        if (rendered.getSize() != interleaved.size() * sizeof (double))
+        {
+            ADD_FAILURE() << road.label << ": the hosted plug-in gave " << rendered.getSize() << " bytes; " << said;
+            return output;
+        }
+        const auto* samples = static_cast<const double*> (rendered.getData());
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                output.setSample (ch, i, samples[i * channels + ch]);
+        return output;
+    }
+
     juce::AudioBuffer<double> throughTheEngine (const Road& road, const juce::AudioBuffer<float>& input, std::uint64_t seed)
     {
-        // The settings as the program and the factor give them, read off a fresh set of
-        // parameters; nothing of the shell runs.
-        Orvane7Processor holder;
-        EXPECT_TRUE (settingsFor (road).applyTo (holder).isEmpty());
-        ParameterPointerCache parameters;
-        parameters.fill (holder.getValueTreeState());
+        // The settings as the program and the factor give them, read off a session;
+        // nothing of the shell runs.
+        SoundSession session;
+        EXPECT_TRUE (settingsFor (road).applyTo (session).isEmpty());
         FixedSettings fixed;
-        parameters.read (fixed.settings);
+        session.read (fixed.settings);
 
         StripEngine engine (fixed);
         engine.restoreUnitSeed (seed);
@@ -120,7 +181,7 @@ namespace
     }
 } // namespace
 
-TEST (OneEngine, TheShellTheEngineAndTheRendererGiveTheSameSamples)
+TEST (OneEngine, TheEngineTheShellTheHostedPlugInAndTheRendererGiveTheSameSamples)
 {
     const Road roads[] = {
         { "defaults, 2x, stereo", 2, "", 0 },
@@ -132,7 +193,7 @@ TEST (OneEngine, TheShellTheEngineAndTheRendererGiveTheSameSamples)
         const auto input = testSignal (road.channels, static_cast<int> (kRate / 2));
 
         std::uint64_t seed = 0;
-        const auto shell = throughTheShell (road, input, seed);
+        const auto state = stateFor (road, seed);
         const auto engine = throughTheEngine (road, input, seed);
 
         auto settings = settingsFor (road);
@@ -140,11 +201,22 @@ TEST (OneEngine, TheShellTheEngineAndTheRendererGiveTheSameSamples)
         const auto rendered = OfflineRenderer::render (input, kRate, settings, {}, kBlock);
         ASSERT_TRUE (rendered.ok) << road.label << ": " << rendered.error;
 
-        ASSERT_EQ (shell.getNumChannels(), rendered.output.getNumChannels()) << road.label;
-        EXPECT_EQ (largestDifference (shell, engine), 0.0) << road.label << ": shell against engine";
-        EXPECT_EQ (largestDifference (shell, rendered.output), 0.0) << road.label << ": shell against renderer";
+        const struct
+        {
+            const char* name;
+            juce::AudioBuffer<double> output;
+        } others[] = {
+            { "plug-in shell", throughTheShell (road, input, state, seed) },
+            { "hosted VST3", throughTheHostedVst3 (road, input, state) },
+            { "renderer", rendered.output },
+        };
+        for (const auto& other : others)
+        {
+            ASSERT_EQ (other.output.getNumChannels(), engine.getNumChannels()) << road.label << ", " << other.name;
+            EXPECT_EQ (largestDifference (other.output, engine), 0.0) << road.label << ": " << other.name << " against the engine";
+        }
         // Not a silent pass: the chain made something of the signal.
-        EXPECT_GT (shell.getMagnitude (0, shell.getNumSamples()), 0.1) << road.label;
+        EXPECT_GT (engine.getMagnitude (0, engine.getNumSamples()), 0.1) << road.label;
     }
 }
 } // namespace orvane::render

@@ -131,7 +131,7 @@ TEST (RenderProgram, EachWayOfGoingWrongGivesItsStatusMessageAndFiles)
           { path ("mix.wav"), "-o", path ("streamed.wav"), "--bits", "32", "--png", path ("streamed.png"), "-q" }, 0, "",
           { "streamed.png", "streamed.wav" },
           [&] {
-              const auto expected = OfflineRenderer::render (test::readAudio (scratch.file ("mix.wav")), kRate, ProcessorSettings());
+              const auto expected = OfflineRenderer::render (test::readAudio (scratch.file ("mix.wav")), kRate, RenderSettings());
               const auto written = test::readAudio (scratch.file ("streamed.wav"));
               ASSERT_EQ (written.getNumSamples(), expected.output.getNumSamples());
               for (int ch = 0; ch < 2; ++ch)

@@ -1,4 +1,4 @@
-#include "ProcessorSettings.h"
+#include "RenderSettings.h"
 
 #include "PanelValueParser.h"
 
@@ -32,7 +32,7 @@ namespace
     }
 } // namespace
 
-int ProcessorSettings::findProgram (const juce::String& nameOrNumber)
+int RenderSettings::findProgram (const juce::String& nameOrNumber)
 {
     const auto& programs = presets::programList();
     const auto text = nameOrNumber.trim();
@@ -47,21 +47,7 @@ int ProcessorSettings::findProgram (const juce::String& nameOrNumber)
     return -1;
 }
 
-void ProcessorSettings::applySeed (Orvane7Processor& processor, std::uint64_t seed)
-{
-    // The seed travels in the saved state; a restore before prepare hands it to every stage.
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    auto state = pluginstate::readBlock (block.getData(), static_cast<int> (block.getSize()));
-    if (! state.isValid())
-        return;
-    state.setProperty (pluginstate::kSeedAttribute, pluginstate::seedToText (seed), nullptr);
-    juce::MemoryBlock withSeed;
-    pluginstate::writeBlock (state, withSeed);
-    processor.setStateInformation (withSeed.getData(), static_cast<int> (withSeed.getSize()));
-}
-
-juce::String ProcessorSettings::applySource (Orvane7Processor& processor) const
+juce::String RenderSettings::applySource (SoundSession& session) const
 {
     switch (source)
     {
@@ -73,9 +59,8 @@ juce::String ProcessorSettings::applySource (Orvane7Processor& processor) const
             const int index = findProgram (program);
             if (index < 0)
                 return "unknown program \"" + program + "\" (--list-programs shows them)";
-            processor.setCurrentProgram (index);
-            // Switch overrides that follow act as they would on the panel.
-            processor.serviceMessageThread();
+            // As a host's program change: the label stays as it was.
+            session.getSwitcher().loadProgram (index);
             return {};
         }
 
@@ -83,10 +68,7 @@ juce::String ProcessorSettings::applySource (Orvane7Processor& processor) const
         {
             if (auto problem = fileProblem (sourceFile, "preset file"); problem.isNotEmpty())
                 return problem;
-            processor.requestPresetFade();
-            const bool loaded = presets::loadPresetFile (sourceFile, processor.getValueTreeState());
-            processor.serviceMessageThread();
-            if (! loaded)
+            if (! session.getSwitcher().loadPresetFile (sourceFile))
                 return sourceFile.getFullPathName() + " is not an Orvane 7 preset file";
             return {};
         }
@@ -98,38 +80,39 @@ juce::String ProcessorSettings::applySource (Orvane7Processor& processor) const
             juce::MemoryBlock block;
             if (! sourceFile.loadFileAsData (block))
                 return "cannot read the state file " + sourceFile.getFullPathName();
-            if (! pluginstate::readBlock (block.getData(), static_cast<int> (block.getSize())).isValid())
+            const auto state = pluginstate::readBlock (block.getData(), static_cast<int> (block.getSize()));
+            if (! state.isValid())
                 return sourceFile.getFullPathName() + " is not a state saved by Orvane 7";
-            processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+            session.restoreState (state);
             return {};
         }
     }
     return {};
 }
 
-juce::String ProcessorSettings::applyTo (Orvane7Processor& processor, Applied* applied) const
+juce::String RenderSettings::applyTo (SoundSession& session, Applied* applied) const
 {
-    applySeed (processor, kDefaultSeed);
-    if (auto problem = applySource (processor); problem.isNotEmpty())
+    session.setUnitSeed (kDefaultSeed);
+    if (auto problem = applySource (session); problem.isNotEmpty())
         return problem;
     if (explicitSeed.has_value())
-        applySeed (processor, *explicitSeed);
+        session.setUnitSeed (*explicitSeed);
 
     std::vector<float> loaded;
-    for (auto* p : processor.getParameters())
+    for (auto* p : session.getParameterList())
         loaded.push_back (p->getValue());
 
-    if (auto problem = applyChanges (processor); problem.isNotEmpty())
+    if (auto problem = applyChanges (session); problem.isNotEmpty())
         return problem;
     if (applied != nullptr)
-        describeApplied (processor, loaded, *applied);
+        describeApplied (session, loaded, *applied);
     return {};
 }
 
-void ProcessorSettings::describeApplied (Orvane7Processor& processor, const std::vector<float>& loaded, Applied& applied)
+void RenderSettings::describeApplied (SoundSession& session, const std::vector<float>& loaded, Applied& applied)
 {
-    const auto& state = processor.getValueTreeState();
-    const auto& parameters = processor.getParameters();
+    const auto& state = session.getParameters();
+    const auto& parameters = session.getParameterList();
     for (int i = 0; i < parameters.size(); ++i)
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
@@ -145,14 +128,13 @@ void ProcessorSettings::describeApplied (Orvane7Processor& processor, const std:
     }
 
     applied.state.reset();
-    processor.getStateInformation (applied.state);
-    const auto tree = pluginstate::readBlock (applied.state.getData(), static_cast<int> (applied.state.getSize()));
-    applied.seed = tree.getProperty (pluginstate::kSeedAttribute).toString();
+    session.writeState (applied.state);
+    applied.seed = pluginstate::seedToText (session.getUnitSeed());
 }
 
-juce::String ProcessorSettings::applyChanges (Orvane7Processor& processor) const
+juce::String RenderSettings::applyChanges (SoundSession& session) const
 {
-    auto& state = processor.getValueTreeState();
+    auto& state = session.getParameters();
     for (const auto& [id, text] : overrides)
     {
         auto* parameter = state.getParameter (id);
@@ -180,7 +162,7 @@ juce::String ProcessorSettings::applyChanges (Orvane7Processor& processor) const
     return {};
 }
 
-juce::String ProcessorSettings::describe() const
+juce::String RenderSettings::describe() const
 {
     switch (source)
     {
@@ -197,7 +179,7 @@ juce::String ProcessorSettings::describe() const
     return {};
 }
 
-juce::String ProcessorSettings::listPrograms()
+juce::String RenderSettings::listPrograms()
 {
     juce::String text;
     const auto& programs = presets::programList();
@@ -206,20 +188,20 @@ juce::String ProcessorSettings::listPrograms()
     return text;
 }
 
-juce::String ProcessorSettings::listParameters() const
+juce::String RenderSettings::listParameters() const
 {
-    Orvane7Processor processor;
-    if (auto problem = applyTo (processor); problem.isNotEmpty())
+    SoundSession session;
+    if (auto problem = applyTo (session); problem.isNotEmpty())
         return problem + "\n";
     struct Row { juce::String id, name, range, def, value, unit; };
     std::vector<Row> rows { { "id", "name", "range", "default", "value", "unit" } };
-    for (auto* p : processor.getParameters())
+    for (auto* p : session.getParameterList())
         if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p))
         {
             const auto& range = parameter->getNormalisableRange();
             const float def = parameter->convertFrom0to1 (parameter->getDefaultValue());
             Row row { parameter->getParameterID(), parameter->getName (64), {}, formatPanelValue (*parameter, def),
-                      formatActingValue (processor.getValueTreeState(), *parameter), panelUnit (*parameter) };
+                      formatActingValue (session.getParameters(), *parameter), panelUnit (*parameter) };
             if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
                 row.range = choice->choices.joinIntoString ("|");
             else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Orvane7Processor.h"
+#include "session/SoundSession.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,9 +12,10 @@ namespace orvane::render
 // Where a render's settings come from, and what is changed on top: one source (the
 // defaults, a factory program by name or number, a user preset file or a state file the
 // plug-in saved), then "--set" overrides in the panel's units, then the oversampling
-// factor and the output gain. applyTo() puts them into a processor that has not been
-// prepared yet and says what was wrong when they cannot be applied.
-class ProcessorSettings
+// factor and the output gain. applyTo() puts them into a sound session, through the
+// same load transaction and state restore the plug-in uses, and says what was wrong
+// when they cannot be applied.
+class RenderSettings
 {
 public:
     enum class Source { defaults, program, presetFile, stateFile };
@@ -49,8 +50,9 @@ public:
     };
 
     // An empty text when everything applied; otherwise the first problem, in words.
-    // `applied`, when given, receives what was applied.
-    juce::String applyTo (Orvane7Processor& processor, Applied* applied = nullptr) const;
+    // `applied`, when given, receives what was applied. The session's seed is the unit
+    // the render uses: kDefaultSeed, else the state file's, else setSeed's.
+    juce::String applyTo (SoundSession& session, Applied* applied = nullptr) const;
 
     // "program 6 \"Punchy Master\"", "preset file …", "state file …" or "default settings".
     juce::String describe() const;
@@ -65,10 +67,9 @@ public:
     static int findProgram (const juce::String& nameOrNumber);
 
 private:
-    juce::String applySource (Orvane7Processor& processor) const;
-    juce::String applyChanges (Orvane7Processor& processor) const;
-    static void describeApplied (Orvane7Processor& processor, const std::vector<float>& loaded, Applied& applied);
-    static void applySeed (Orvane7Processor& processor, std::uint64_t seed);
+    juce::String applySource (SoundSession& session) const;
+    juce::String applyChanges (SoundSession& session) const;
+    static void describeApplied (SoundSession& session, const std::vector<float>& loaded, Applied& applied);
 
     Source source = Source::defaults;
     juce::String program;
