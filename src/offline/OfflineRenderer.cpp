@@ -95,12 +95,20 @@ OfflineRenderer::Result OfflineRenderer::render (const Stream& stream, const Ren
 
     StripEngine engine (fixed);
     engine.restoreUnitSeed (session.getUnitSeed());
+    // A file render is what a host's offline render is: the state's "Render at" factor
+    // applies unless --oversampling chose one.
+    const bool chosen = settings.getOversamplingChoice().has_value();
+    engine.setNonRealtime (! chosen);
+    engine.setRenderOversampling (session.getRenderAt());
     const int latency = engine.settingsLatency();
     engine.setReportedLatency (latency);
     engine.prepare (sampleRate, blockSize, channels);
 
     result.latencySamples = latency;
     result.oversamplingFactor = 1 << engine.getCurrentOversamplingIndex();
+    result.oversamplingReason = chosen ? "--oversampling"
+                              : engine.getCurrentOversamplingIndex() != fixed.settings.oversamplingIndex() ? "Render at"
+                                                                                                           : "playback";
     result.outputGainDb = fixed.settings.value (StripSettings::outputGain);
     result.gainReductionIntervalSeconds = blockSize / sampleRate;
 

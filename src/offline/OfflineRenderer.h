@@ -29,6 +29,9 @@ public:
         juce::AudioBuffer<double> output; // only from the whole-buffer render
         int latencySamples = 0;
         int oversamplingFactor = 0;
+        // Why the render ran at that factor: "--oversampling", "Render at" (the state's
+        // render setting) or "playback" (the settings' oversampling choice).
+        juce::String oversamplingReason;
         float outputGainDb = 0.0f;
         // Gain reduction in dB (positive) of each compressor after every block, and the
         // time between two values.

@@ -283,6 +283,7 @@ bool RenderJob::finishReport (const Pass& pass, const RenderSettings& settings)
     report.limitedTimes = applied.limitedTimes;
     report.seed = applied.seed;
     report.oversamplingFactor = render.oversamplingFactor;
+    report.oversamplingReason = render.oversamplingReason;
     report.latencySamples = render.latencySamples;
     report.outputGainDb = render.outputGainDb;
     report.targeted = options.targetLufs.has_value();

@@ -54,13 +54,26 @@ RenderReport::GainReduction RenderReport::summarise (const std::vector<float>& s
     return summary;
 }
 
+namespace
+{
+    juce::String describeOversamplingReason (const juce::String& reason)
+    {
+        if (reason == "--oversampling")
+            return "chosen with --oversampling";
+        if (reason == "Render at")
+            return "the state's \"Render at\"";
+        return "the settings' playback factor";
+    }
+} // namespace
+
 juce::String RenderReport::toTable() const
 {
     juce::String text;
     text << inputFile << " -> " << outputFile << "\n";
     text << "  " << juce::String (seconds, 2) << " s, " << juce::String (sampleRate, 0) << " Hz, "
          << (channels == 1 ? "mono" : "stereo") << ", " << inputFormat << " in, " << outputFormat << " out\n";
-    text << "  " << settings << ", " << oversamplingFactor << "x oversampling, latency " << latencySamples
+    text << "  " << settings << ", " << oversamplingFactor << "x oversampling (" << describeOversamplingReason (oversamplingReason)
+         << "), latency " << latencySamples
          << " samples removed, output gain " << figure (outputGainDb) << " dB";
     if (targeted)
         text << " (chosen for " << figure (targetLufs) << " LUFS)";
@@ -105,6 +118,7 @@ juce::var RenderReport::toJson() const
     root->setProperty ("limitedTimes", limitedTimes);
     root->setProperty ("seed", seed);
     root->setProperty ("oversampling", oversamplingFactor);
+    root->setProperty ("oversamplingReason", oversamplingReason);
     root->setProperty ("latencySamples", latencySamples);
     root->setProperty ("outputGainDb", jsonFigure (outputGainDb));
     root->setProperty ("targetLufs", targeted ? jsonFigure (targetLufs) : juce::var());

@@ -26,6 +26,7 @@ struct RenderReport
     juce::StringArray limitedTimes; // compressor times the selected circuit limits, as the panel shows them
     juce::String seed;         // the unit's seed
     int oversamplingFactor = 0;
+    juce::String oversamplingReason; // "--oversampling", "Render at" or "playback"
     int latencySamples = 0;
     double outputGainDb = 0.0;
     bool targeted = false;

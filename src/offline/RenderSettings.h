@@ -34,6 +34,8 @@ public:
     void setSeed (std::uint64_t seed) { explicitSeed = seed; }
 
     Source getSource() const noexcept { return source; }
+    // The factor --oversampling chose, when it did (choice 0..3).
+    std::optional<int> getOversamplingChoice() const { return oversamplingChoice; }
     std::optional<double> getOutputGainDb() const { return outputGainDb; }
 
     // What a render was made with, beyond describe(), so that a report can reproduce it.

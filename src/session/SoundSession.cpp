@@ -2,6 +2,7 @@
 
 #include "session/PluginState.h"
 #include "presets/PresetTrees.h"
+#include "support/DebugLog.h"
 
 namespace orvane
 {

@@ -3,6 +3,10 @@
 #include "RenderTestSupport.h"
 
 #include "plugin/Orvane7Processor.h"
+#include "session/SoundSession.h"
+
+#include <map>
+#include <optional>
 
 namespace orvane::render
 {
@@ -157,5 +161,70 @@ TEST (OfflineRenderer, SameSettingsGiveTheSameOutput)
         }
     EXPECT_EQ (sameDifference, 0.0);
     EXPECT_GT (otherDifference, 0.0);
+}
+} // namespace orvane::render
+
+namespace orvane::render
+{
+// A file render is an offline render: the state's "Render at" factor applies unless
+// --oversampling chose one, the output still lines up with the input, and the result
+// says which factor ran and why.
+TEST (OfflineRenderer, RendersAtTheStatesRenderFactorUnlessOversamplingIsChosen)
+{
+    test::ScratchFolder scratch;
+    const auto stateFile = scratch.file ("render-at-16x.state");
+    {
+        SoundSession session;
+        session.setRenderAt (4);
+        juce::MemoryBlock block;
+        session.writeState (block);
+        ASSERT_TRUE (stateFile.replaceWithData (block.getData(), block.getSize()));
+    }
+
+    juce::AudioBuffer<float> input (2, static_cast<int> (0.6 * kRate));
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            input.setSample (ch, i, 0.3f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / kRate)));
+
+    struct Case
+    {
+        const char* name;
+        bool fromState;
+        std::optional<int> oversamplingChoice;
+        int factor;
+        const char* reason;
+    } cases[] = {
+        { "defaults", false, std::nullopt, 2, "playback" },
+        { "a state that renders at 16x", true, std::nullopt, 16, "Render at" },
+        { "the same state with --oversampling 2x", true, 0, 2, "--oversampling" },
+        { "the same state with --oversampling 16x", true, 3, 16, "--oversampling" },
+    };
+    // The render factor's run is padded to the playback latency, which the render then
+    // takes off: it equals a render made at that factor outright, sample for sample.
+    std::map<std::string, juce::AudioBuffer<double>> outputs;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RenderSettings settings;
+        if (c.fromState)
+            settings.useStateFile (stateFile);
+        if (c.oversamplingChoice.has_value())
+            settings.setOversamplingChoice (*c.oversamplingChoice);
+        const auto result = OfflineRenderer::render (input, kRate, settings);
+        ASSERT_TRUE (result.ok) << result.error;
+        EXPECT_EQ (result.oversamplingFactor, c.factor);
+        EXPECT_EQ (result.oversamplingReason, c.reason);
+        outputs[c.name] = result.output;
+    }
+    const auto& padded = outputs["a state that renders at 16x"];
+    const auto& outright = outputs["the same state with --oversampling 16x"];
+    // The start-up limiter guards the first 300 ms against the input as it arrives, so
+    // while it acts the two differ by where their latencies put its gain; after, not.
+    const int limiterDone = static_cast<int> (0.4 * kRate);
+    double largest = 0.0;
+    for (int ch = 0; ch < padded.getNumChannels(); ++ch)
+        for (int i = limiterDone; i < padded.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (padded.getSample (ch, i) - outright.getSample (ch, i)));
+    EXPECT_LT (largest, 1e-9);
 }
 } // namespace orvane::render
