@@ -139,6 +139,8 @@ SkinHooks Orvane7Processor::makeSkinHooks()
     hooks.getEditorWidth = [s] { return s->getEditorWidth(); };
     hooks.setEditorWidth = [s] (int newWidth) { s->setEditorWidth (newWidth); };
     hooks.getEditorWidthRevision = [s] { return s->getEditorWidthRevision(); };
+    hooks.getRenderAt = [this] { return getRenderOversampling(); };
+    hooks.setRenderAt = [this] (int index) { setRenderOversampling (index); };
     return hooks;
 }
 

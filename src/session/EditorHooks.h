@@ -54,6 +54,9 @@ struct SkinHooks
     std::function<int()> getEditorWidth;                 // 0 = never set
     std::function<void (int)> setEditorWidth;
     std::function<unsigned int()> getEditorWidthRevision; // moves when a state restore sets a width
+    // "Render at": the oversampling index for offline renders, 0 for the playback factor.
+    std::function<int()> getRenderAt;
+    std::function<void (int)> setRenderAt;
 };
 
 // Two per-parameter value maps: "previous" (what alt-click recalls) and "committed"
