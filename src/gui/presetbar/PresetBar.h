@@ -1,8 +1,8 @@
 #pragma once
 
 #include "session/EditorHooks.h"
-#include "gui/SettingsHistory.h"
-#include "gui/SharedTimer.h"
+#include "gui/presetbar/SettingsHistory.h"
+#include "gui/controls/SharedTimer.h"
 #include "gui/controls/ChoicePill.h"
 #include "gui/controls/LinkMenuPill.h"
 #include "gui/controls/PillToggle.h"
