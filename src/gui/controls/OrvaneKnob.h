@@ -1,5 +1,10 @@
 #pragma once
 
+// The panel's controls, each drawn from its skin element: the knob (this file), switch
+// and click areas, lamps, model selectors, VU needles and the covers over them,
+// transformer pictures, the value read-out and its parsing, the focus ring, and the
+// shared timer they poll on; the preset bar's link, noise, mains and termination pills.
+
 #include "gui/skin/KnobTable.h"
 #include "gui/controls/OrvaneValueTooltip.h"
 #include "gui/controls/SharedTimer.h"

@@ -1,24 +1,28 @@
 #pragma once
 
-#include "session/EditorHooks.h"
-#include "gui/controls/OrvaneButton.h"
-#include "gui/editor/OrvaneGuidePopup.h"
-#include "gui/controls/OrvaneKnob.h"
-#include "gui/controls/OrvaneLED.h"
-#include "gui/controls/OrvaneSelector.h"
-#include "gui/controls/OrvaneTransformerVisual.h"
-#include "gui/controls/OrvaneVUNeedle.h"
+// The editor window and what it alone needs: OrvaneEditor puts the skin's controls and
+// pictures together with the preset bar, the guide and the corner grip; EditorControls
+// builds and places the controls, LampFeeds feeds the metering lamps, FacePictures paints
+// the pictures no control draws, EditorSizing keeps the window's size, and EditorTables
+// names the skin elements the editor recognises. The skins as data live in gui/skin, the
+// controls themselves in gui/controls, the preset bar in gui/presetbar.
+
 #include "gui/controls/SharedTimer.h"
+#include "gui/editor/CornerResizeHandle.h"
+#include "gui/editor/DimVeil.h"
+#include "gui/editor/EditorControls.h"
+#include "gui/editor/EditorSizing.h"
+#include "gui/editor/FacePictures.h"
+#include "gui/editor/LampFeeds.h"
+#include "gui/editor/OrvaneGuidePopup.h"
 #include "gui/presetbar/PresetBar.h"
 #include "gui/skin/SkinCache.h"
 #include "gui/skin/SkinLayout.h"
-#include "gui/controls/VuNeedleCoverLayer.h"
+#include "gui/skin/SkinLoader.h"
+#include "session/EditorHooks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
-#include <functional>
-#include <map>
 #include <memory>
 
 namespace orvane::gui
@@ -36,7 +40,7 @@ public:
     // The fixed layout units of the overlays (the guide), scaled to fit the window.
     static constexpr int kOverlayWidth = 1388;
     static constexpr int kOverlayHeight = 686;
-    static constexpr double kMaximumScale = 1.25;
+    static constexpr double kMaximumScale = EditorSizing::kMaximumScale;
     // The guide's text is never drawn smaller than this, in logical pixels.
     static constexpr float kMinimumGuideTextPx = 12.0f;
 
@@ -51,11 +55,11 @@ public:
     // Switches between "nevy" and "amok" and rebuilds the controls.
     void toggleSkin();
     void rebuildControls();
-    void applyWidth (int requestedWidth);
-    void updateSizeLimits();
+    void applyWidth (int requestedWidth) { sizing.applyWidth (requestedWidth); }
+    void updateSizeLimits() { sizing.updateSizeLimits(); }
 
     // The smallest scale at which the preset bar leaves the skin switch (at canvas y) free.
-    static double minimumScaleForSkinSwitch (int skinSwitchY);
+    static double minimumScaleForSkinSwitch (int skinSwitchY) { return EditorSizing::minimumScaleForSkinSwitch (skinSwitchY); }
 
     // One tick of the 30 Hz feed: lamps, power state, width restore.
     void timerCallback() override;
@@ -64,18 +68,18 @@ public:
     const SkinLayout& getLayout() const noexcept { return layout; }
     const juce::String& getCurrentSkinName() const noexcept { return currentSkinName; }
     float getDisplayScale() const noexcept { return displayScale; }
-    float getMinimumScale() const noexcept { return minimumScale; }
-    const juce::OwnedArray<OrvaneKnob>& getKnobs() const noexcept { return knobs; }
-    const juce::OwnedArray<OrvaneLED>& getLamps() const noexcept { return lamps; }
-    const juce::OwnedArray<OrvaneVUNeedle>& getNeedles() const noexcept { return needles; }
-    const juce::OwnedArray<VuNeedleCoverLayer>& getNeedleCovers() const noexcept { return needleCovers; }
-    const juce::OwnedArray<OrvaneTransformerVisual>& getTransformerLayers() const noexcept { return transformerLayers; }
-    const juce::OwnedArray<OrvaneButton>& getClickAreas() const noexcept { return clickAreas; }
-    const juce::OwnedArray<OrvaneSelector>& getSelectors() const noexcept { return selectors; }
-    juce::Component& getVeil() noexcept;
+    float getMinimumScale() const noexcept { return sizing.getMinimumScale(); }
+    const juce::OwnedArray<OrvaneKnob>& getKnobs() const noexcept { return controls.getKnobs(); }
+    const juce::OwnedArray<OrvaneLED>& getLamps() const noexcept { return controls.getLamps(); }
+    const juce::OwnedArray<OrvaneVUNeedle>& getNeedles() const noexcept { return controls.getNeedles(); }
+    const juce::OwnedArray<VuNeedleCoverLayer>& getNeedleCovers() const noexcept { return controls.getNeedleCovers(); }
+    const juce::OwnedArray<OrvaneTransformerVisual>& getTransformerLayers() const noexcept { return controls.getTransformerLayers(); }
+    const juce::OwnedArray<OrvaneButton>& getClickAreas() const noexcept { return controls.getClickAreas(); }
+    const juce::OwnedArray<OrvaneSelector>& getSelectors() const noexcept { return controls.getSelectors(); }
+    juce::Component& getVeil() noexcept { return veil; }
     OrvaneGuidePopup& getGuide() noexcept { return guide; }
     PresetBar& getPresetBar() noexcept { return *presetBar; }
-    juce::Component& getResizeGrip() noexcept;
+    juce::Component& getResizeGrip() noexcept { return *grip; }
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -85,37 +89,8 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
 
 private:
-    struct DimVeil;
-    struct CornerResizeHandle;
-
-    struct LampBinding
-    {
-        OrvaneLED* lamp;
-        std::function<float()> value;
-    };
-
-    void buildKnobs();
-    void buildLEDs();
-    void buildVUNeedles();
-    void buildTransformerVisuals();
-    void buildSelectors();
-    void buildButtons();
-    void clearControls();
-    void runBuilders();
-    void assignFocusOrder();
-
-    std::function<float()> levelLampValue (const juce::String& shortName) const;
-    std::function<float()> clipLampValue (const juce::String& shortName) const;
-    std::function<float()> gainReductionLampValue (const juce::String& shortName) const;
-
-    bool isSkippedInSecondPass (const SkinElement&) const;
-    void collectSecondPass();
-    void drawPicture (juce::Graphics&, size_t elementIndex);
-    void invalidateScaledPictures();
-    juce::Rectangle<int> controlBounds (const SkinElement&, int marginX, int marginY) const;
-
-    int canvasWidth() const noexcept;
-    int canvasHeight() const noexcept;
+    void buildControls();
+    void layOutOverlays();
 
     //==============================================================================
     juce::AudioProcessor& processorRef;
@@ -127,62 +102,18 @@ private:
     SoundSwitcher& sounds;
 
     SkinLayout layout;
-    SkinCache* skinCache = nullptr;
-    std::map<juce::String, SkinLayout> ownSkins; // stands in for the cache when there is none
+    SkinLoader skinLoader;
     juce::String currentSkinName { "nevy" };
-
     float displayScale = 0.5f;
-    float minimumScale = 0.25f;
-    int initialWidth = 0;
-    unsigned int widthRevision = 0;
-    int lastAppliedWidth = 0;
-    juce::uint32 lastUserResizeEnd = 0;
-    bool constructed = false;
-    bool settingSize = false;
-    bool userResizing = false;
-    bool snapPending = false;
-    bool firstTickDone = false;
 
-    juce::OwnedArray<OrvaneKnob> knobs;
-    juce::OwnedArray<OrvaneLED> lamps;
-    juce::OwnedArray<OrvaneVUNeedle> needles;
-    juce::OwnedArray<VuNeedleCoverLayer> needleCovers;
-    juce::OwnedArray<OrvaneTransformerVisual> transformerLayers;
-    juce::OwnedArray<OrvaneButton> clickAreas;
-    juce::OwnedArray<OrvaneSelector> selectors;
-
-    std::vector<LampBinding> levelLamps, clipLamps, gainReductionLamps;
-    std::vector<OrvaneLED*> correlationLamps;
-    std::vector<OrvaneLED*> switchLamps;
-    std::vector<juce::Rectangle<int>> lampRectangles;
-
-    enum class PictureCondition { always, whileSwitchOn, whileSecondChoice };
-    struct PaintedPicture
-    {
-        size_t index;
-        PictureCondition condition;
-        const std::atomic<float>* raw;
-    };
-    std::vector<PaintedPicture> secondPass;
+    EditorSizing sizing { *this, layout, skinHooks };
+    LampFeeds lampFeeds { state, taps };
+    EditorControls controls { *this, state, taps, previousValueHooks, lampFeeds };
+    FacePictures pictures { state };
 
     juce::StringArray extraListenedIds;
 
-    // Pictures resampled once to their on-screen size (sharper than resampling while painting).
-    std::map<size_t, juce::Image> scaledPictures;
-    int scaledPicturesWidth = 0;
-    float scaledPicturesPixelScale = 0.0f;
-    float paintPixelScale = 1.0f; // physical pixels per logical pixel at the last paint
-    int sizeStableTicks = 0;
-
-    // The switches whose pictures the editor paints, read by the timer.
-    struct WatchedSwitch
-    {
-        const std::atomic<float>* raw;
-        float lastValue;
-    };
-    std::vector<WatchedSwitch> watchedSwitches;
-
-    std::unique_ptr<DimVeil> veil;
+    DimVeil veil;
     OrvaneGuidePopup guide;
     std::unique_ptr<PresetBar> presetBar;
     std::unique_ptr<CornerResizeHandle> grip;

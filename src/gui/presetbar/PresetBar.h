@@ -1,5 +1,9 @@
 #pragma once
 
+// The preset bar and its parts: the bar's layout (this file), the name field, the preset
+// menu with its delete confirmation, file actions, the compare slots and their steps,
+// and the undo history the bar owns.
+
 #include "session/EditorHooks.h"
 #include "gui/presetbar/SettingsHistory.h"
 #include "gui/controls/SharedTimer.h"

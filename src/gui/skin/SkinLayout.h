@@ -1,5 +1,10 @@
 #pragma once
 
+// The skins as data: a skin's layout of named, placed pictures (SkinLayout) read from
+// its folder, the process-wide cache of loaded skins and the editor's loader in front of
+// it, the tables that say which knob, selector and needle geometry an element has (and
+// the controls file that adjusts them), picture resampling and the read-out typeface.
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
