@@ -73,6 +73,13 @@ void FacePictures::invalidate()
     scaledPicturesWidth = 0;
     scaledPicturesPixelScale = 0.0f;
     sizeStableTicks = 0;
+    face = {};
+}
+
+void FacePictures::sizeChanged() noexcept
+{
+    sizeStableTicks = 0;
+    face = {};
 }
 
 void FacePictures::drawPicture (juce::Graphics& g, const SkinLayout& layout, size_t index, float displayScale, int width)
@@ -98,7 +105,8 @@ void FacePictures::drawPicture (juce::Graphics& g, const SkinLayout& layout, siz
     g.drawImage (element.image, area, juce::RectanglePlacement::stretchToFit);
 }
 
-void FacePictures::paint (juce::Graphics& g, const SkinLayout& layout, float displayScale, int width)
+void FacePictures::paint (juce::Graphics& g, const SkinLayout& layout, float displayScale, juce::Rectangle<int> size,
+                          juce::Colour background)
 {
     // Physical pixels per logical pixel: the display's scale times the host's (which
     // JUCE applies to the editor as a transform). Pictures are resampled for it.
@@ -109,6 +117,38 @@ void FacePictures::paint (juce::Graphics& g, const SkinLayout& layout, float dis
         sizeStableTicks = 0;
     }
 
+    const auto faceWidth = juce::roundToInt (static_cast<float> (size.getWidth()) * pixelScale);
+    const auto faceHeight = juce::roundToInt (static_cast<float> (size.getHeight()) * pixelScale);
+    if (faceWidth <= 0 || faceHeight <= 0)
+        return;
+
+    if (! face.isValid() || face.getWidth() != faceWidth || face.getHeight() != faceHeight || facePixelScale != pixelScale)
+    {
+        face = juce::Image (juce::Image::ARGB, faceWidth, faceHeight, false);
+        facePixelScale = pixelScale;
+        juce::Graphics faceGraphics (face);
+        faceGraphics.addTransform (juce::AffineTransform::scale (pixelScale));
+        drawFace (faceGraphics, layout, displayScale, size.getWidth(), background);
+    }
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    if (pixelScale == 1.0f)
+    {
+        // Filled as a pattern rather than drawn as an image: the software renderer then
+        // copies just the rectangles being repainted, where an image would first be
+        // clipped against them as a whole.
+        g.setFillType (juce::FillType (face, juce::AffineTransform()));
+        g.fillRect (size);
+        return;
+    }
+    // One face pixel to one screen pixel: the scale undoes the context's own.
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (face, juce::AffineTransform::scale (1.0f / pixelScale));
+}
+
+void FacePictures::drawFace (juce::Graphics& g, const SkinLayout& layout, float displayScale, int width, juce::Colour background)
+{
+    g.fillAll (background);
     if (! layout.loaded)
         return;
 
@@ -165,6 +205,8 @@ void FacePictures::resample (const SkinLayout& layout, float displayScale, int w
 bool FacePictures::tick (const SkinLayout& layout, float displayScale, int width, bool userResizing)
 {
     auto repaintWanted = switchesMoved();
+    if (repaintWanted)
+        face = {};
 
     // Once the size has settled, resample the pictures to it, in physical pixels, for a
     // sharper face.
@@ -172,6 +214,7 @@ bool FacePictures::tick (const SkinLayout& layout, float displayScale, int width
         && ++sizeStableTicks >= kStableTicksBeforeResampling && ! userResizing)
     {
         resample (layout, displayScale, width);
+        face = {};
         repaintWanted = true;
     }
     return repaintWanted;

@@ -14,6 +14,12 @@ namespace orvane::gui
 // then every other picture over it in the skin's order, some only while a switch is on
 // or a choice is made. Once the window's size has settled they are resampled to their
 // on-screen size in physical pixels (sharper than resampling while painting).
+//
+// The whole face, background included, is drawn once into an image of the window's
+// physical pixels and copied from there on each paint: a lamp or needle repainting its
+// small rectangle then costs a copy of that rectangle, not a redraw of every picture
+// under it. The image is drawn again only when a switch a picture depends on moves, the
+// pictures are resampled, or the size, the pixel scale or the skin changes.
 class FacePictures
 {
 public:
@@ -26,10 +32,11 @@ public:
     // A new skin: the resampled copies are dropped.
     void invalidate();
     // The window changed size: resampling waits for it to settle again.
-    void sizeChanged() noexcept { sizeStableTicks = 0; }
+    void sizeChanged() noexcept;
 
-    // Paints the pictures for a window `width` logical pixels wide at `displayScale`.
-    void paint (juce::Graphics&, const SkinLayout& layout, float displayScale, int width);
+    // Paints the face, on `background`, for a window of `size` logical pixels at `displayScale`.
+    void paint (juce::Graphics&, const SkinLayout& layout, float displayScale, juce::Rectangle<int> size,
+                juce::Colour background);
 
     // One tick of the editor's timer: true when a switch a picture depends on moved, or
     // the pictures were just resampled (the window wants a repaint either way).
@@ -55,6 +62,7 @@ private:
     void drawPicture (juce::Graphics&, const SkinLayout& layout, size_t elementIndex, float displayScale, int width);
     bool switchesMoved();
     void resample (const SkinLayout& layout, float displayScale, int width);
+    void drawFace (juce::Graphics&, const SkinLayout& layout, float displayScale, int width, juce::Colour background);
 
     juce::AudioProcessorValueTreeState& state;
     std::vector<PaintedPicture> secondPass;
@@ -65,5 +73,8 @@ private:
     float scaledPicturesPixelScale = 0.0f;
     float paintPixelScale = 1.0f; // physical pixels per logical pixel at the last paint
     int sizeStableTicks = 0;
+
+    juce::Image face; // the face at physical pixels; invalid while it needs drawing again
+    float facePixelScale = 0.0f;
 };
 } // namespace orvane::gui

@@ -236,8 +236,7 @@ void OrvaneEditor::layOutOverlays()
 
 void OrvaneEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (kBackground);
-    pictures.paint (g, layout, displayScale, getWidth());
+    pictures.paint (g, layout, displayScale, getLocalBounds(), kBackground);
 
     if (! layout.loaded)
     {
