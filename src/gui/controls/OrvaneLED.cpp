@@ -109,11 +109,9 @@ void OrvaneLED::updateTarget()
 
 void OrvaneLED::keepTimerForState()
 {
-    // A fade runs at 60 Hz; a parameter lamp at rest polls its parameter at the editor's
-    // 30 Hz; a value lamp at rest (the editor feeds it) needs no timer.
-    if (target != shown)
-        startTimerHz (kMotionHz);
-    else if (raw != nullptr)
+    // A fade, and a parameter lamp at rest polling its parameter, tick at the editor's
+    // 30 Hz, with the meters; a value lamp at rest (the editor feeds it) needs no timer.
+    if (target != shown || raw != nullptr)
         startTimerHz (kRestingPollHz);
     else
         stopTimer();
@@ -133,11 +131,11 @@ void OrvaneLED::setInactive (bool shouldBeInactive)
     updateTarget();
 }
 
-void OrvaneLED::advanceFade()
+bool OrvaneLED::stepFade()
 {
     const auto gap = target - shown;
     if (gap == 0.0f)
-        return;
+        return false;
     if (std::abs (gap) >= kSnapGap)
     {
         const auto rising = gap > 0.0f;
@@ -148,7 +146,13 @@ void OrvaneLED::advanceFade()
     {
         shown = target;
     }
-    repaint();
+    return true;
+}
+
+void OrvaneLED::advanceFade()
+{
+    if (stepFade())
+        repaint();
 }
 
 void OrvaneLED::timerCallback()
@@ -159,7 +163,13 @@ void OrvaneLED::timerCallback()
         if (auto* handler = getAccessibilityHandler())
             handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
     }
-    advanceFade();
+    // The fade's steps are those of a 60 Hz fade, shown at the timer's 30 Hz: a lamp then
+    // repaints in the same frame as the needles and the other lamps, not in one of its own.
+    auto moved = false;
+    for (int step = 0; step < kFadeStepsPerTick; ++step)
+        moved = stepFade() || moved;
+    if (moved)
+        repaint();
     keepTimerForState();
 }
 

@@ -65,8 +65,10 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
-    // Moves the shown brightness one fade step (what the 60 Hz timer does while fading).
+    // Moves the shown brightness one fade step (the timer takes kFadeStepsPerTick per tick
+    // while fading).
     void advanceFade();
+    static constexpr int kFadeStepsPerTick = kMotionHz / kRestingPollHz;
 
     // What a screen reader calls the lamp: "Input On", "Oversampling 4x", "Input L peak -6 dB".
     static juce::String describe (const juce::String& shortName, const LedEntry& ledEntry,
@@ -75,6 +77,7 @@ public:
 
 private:
     void timerCallback() override;
+    bool stepFade();
     void updateTarget();
     void keepTimerForState();
 
