@@ -6,8 +6,8 @@
 // Usage: OrvaneEditorScreenshots <output folder>
 
 #include "plugin/Orvane7Processor.h"
-#include "gui/ControlsConfig.h"
-#include "gui/OrvaneEditor.h"
+#include "gui/skin/ControlsConfig.h"
+#include "gui/editor/OrvaneEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -10,8 +10,8 @@
 // Usage: OrvaneOverlayScreenshots <output folder>
 
 #include "plugin/Orvane7Processor.h"
-#include "gui/ControlsConfig.h"
-#include "gui/OrvaneEditor.h"
+#include "gui/skin/ControlsConfig.h"
+#include "gui/editor/OrvaneEditor.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetFolders.h"
 

@@ -11,9 +11,9 @@
 // Usage: OrvaneSkinGenerator <output folder>
 
 #include "session/ParameterLayout.h"
-#include "gui/EditorTables.h"
-#include "gui/KnobTable.h"
-#include "gui/SelectorTable.h"
+#include "gui/editor/EditorTables.h"
+#include "gui/skin/KnobTable.h"
+#include "gui/skin/SelectorTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,8 +1,8 @@
 #include "PanelValueParser.h"
 
-#include "gui/CompressorTimes.h"
-#include "gui/KnobTable.h"
-#include "gui/ValueText.h"
+#include "gui/controls/CompressorTimes.h"
+#include "gui/skin/KnobTable.h"
+#include "gui/controls/ValueText.h"
 
 #include <cmath>
 

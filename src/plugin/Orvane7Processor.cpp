@@ -7,8 +7,8 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetTrees.h"
 
-#include "gui/OrvaneEditor.h"
-#include "gui/SkinCache.h"
+#include "gui/editor/OrvaneEditor.h"
+#include "gui/skin/SkinCache.h"
 
 namespace orvane
 {

@@ -1,4 +1,4 @@
-#include "gui/CompressorTimes.h"
+#include "gui/controls/CompressorTimes.h"
 
 #include "GuiTestSupport.h"
 

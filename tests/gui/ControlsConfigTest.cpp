@@ -1,6 +1,6 @@
-#include "gui/ControlsConfig.h"
-#include "gui/KnobTable.h"
-#include "gui/VuSkinConfig.h"
+#include "gui/skin/ControlsConfig.h"
+#include "gui/skin/KnobTable.h"
+#include "gui/skin/VuSkinConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "plugin/Orvane7Processor.h"
-#include "gui/ControlsConfig.h"
-#include "gui/KnobTable.h"
-#include "gui/OrvaneEditor.h"
-#include "gui/VuSkinConfig.h"
+#include "gui/skin/ControlsConfig.h"
+#include "gui/skin/KnobTable.h"
+#include "gui/editor/OrvaneEditor.h"
+#include "gui/skin/VuSkinConfig.h"
 
 #include "GuiTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "gui/EditorTables.h"
-#include "gui/KnobTable.h"
-#include "gui/SelectorTable.h"
-#include "gui/SkinLayout.h"
+#include "gui/editor/EditorTables.h"
+#include "gui/skin/KnobTable.h"
+#include "gui/skin/SelectorTable.h"
+#include "gui/skin/SkinLayout.h"
 
 #include "GuiTestSupport.h"
 

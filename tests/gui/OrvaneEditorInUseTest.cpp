@@ -3,11 +3,11 @@
 // window, the way the operating system delivers them.
 
 #include "plugin/Orvane7Processor.h"
-#include "gui/ControlsConfig.h"
-#include "gui/EditorTables.h"
-#include "gui/KnobTable.h"
-#include "gui/OrvaneEditor.h"
-#include "gui/VuSkinConfig.h"
+#include "gui/skin/ControlsConfig.h"
+#include "gui/editor/EditorTables.h"
+#include "gui/skin/KnobTable.h"
+#include "gui/editor/OrvaneEditor.h"
+#include "gui/skin/VuSkinConfig.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 

@@ -1,8 +1,8 @@
-#include "gui/ControlsConfig.h"
-#include "gui/EditorTables.h"
-#include "gui/KnobTable.h"
-#include "gui/OrvaneEditor.h"
-#include "gui/VuSkinConfig.h"
+#include "gui/skin/ControlsConfig.h"
+#include "gui/editor/EditorTables.h"
+#include "gui/skin/KnobTable.h"
+#include "gui/editor/OrvaneEditor.h"
+#include "gui/skin/VuSkinConfig.h"
 
 #include "GuiTestSupport.h"
 #include "support/SoundSwitcherRig.h"

@@ -1,4 +1,4 @@
-#include "gui/OrvaneGuidePopup.h"
+#include "gui/editor/OrvaneGuidePopup.h"
 
 #include "MessageLoop.h"
 

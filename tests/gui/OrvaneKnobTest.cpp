@@ -1,5 +1,5 @@
 #include "session/SuppressionWindow.h"
-#include "gui/OrvaneKnob.h"
+#include "gui/controls/OrvaneKnob.h"
 
 #include "GuiTestSupport.h"
 

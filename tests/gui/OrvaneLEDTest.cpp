@@ -1,4 +1,4 @@
-#include "gui/OrvaneLED.h"
+#include "gui/controls/OrvaneLED.h"
 
 #include "GuiTestSupport.h"
 

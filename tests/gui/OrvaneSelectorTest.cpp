@@ -1,6 +1,6 @@
-#include "gui/OrvaneButton.h"
-#include "gui/OrvaneSelector.h"
-#include "gui/OrvaneTransformerVisual.h"
+#include "gui/controls/OrvaneButton.h"
+#include "gui/controls/OrvaneSelector.h"
+#include "gui/controls/OrvaneTransformerVisual.h"
 
 #include "GuiTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "gui/OrvaneVUNeedle.h"
+#include "gui/controls/OrvaneVUNeedle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "session/ChangeGestureRelay.h"
-#include "gui/OrvaneEditor.h"
+#include "gui/editor/OrvaneEditor.h"
 #include "gui/presetbar/PresetBar.h"
 
 #include "presets/FactoryPresets.h"

@@ -1,4 +1,4 @@
-#include "gui/SharedTimer.h"
+#include "gui/controls/SharedTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

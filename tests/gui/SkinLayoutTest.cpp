@@ -1,5 +1,5 @@
-#include "gui/SkinCache.h"
-#include "gui/SkinLayout.h"
+#include "gui/skin/SkinCache.h"
+#include "gui/skin/SkinLayout.h"
 #include "support/ResourceFolders.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "session/ParameterLayout.h"
-#include "gui/ValueText.h"
+#include "gui/controls/ValueText.h"
 
 #include "GuiTestSupport.h"
 

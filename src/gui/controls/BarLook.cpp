@@ -1,6 +1,6 @@
 #include "gui/controls/BarLook.h"
 
-#include "gui/UiFont.h"
+#include "gui/skin/UiFont.h"
 
 namespace orvane::gui::barlook
 {

@@ -1,6 +1,6 @@
 #include "gui/presetbar/NamePanel.h"
 
-#include "gui/FocusRing.h"
+#include "gui/controls/FocusRing.h"
 #include "gui/controls/BarLook.h"
 #include "gui/presetbar/PresetBar.h"
 

@@ -1,8 +1,12 @@
 #pragma once
 
+// The preset bar and its parts: the bar's layout (this file), the name field, the preset
+// menu with its delete confirmation, file actions, the compare slots and their steps,
+// and the undo history the bar owns.
+
 #include "session/EditorHooks.h"
-#include "gui/SettingsHistory.h"
-#include "gui/SharedTimer.h"
+#include "gui/presetbar/SettingsHistory.h"
+#include "gui/controls/SharedTimer.h"
 #include "gui/controls/ChoicePill.h"
 #include "gui/controls/LinkMenuPill.h"
 #include "gui/controls/PillToggle.h"

@@ -1,6 +1,6 @@
 #include "gui/presetbar/TextButtonLook.h"
 
-#include "gui/FocusRing.h"
+#include "gui/controls/FocusRing.h"
 #include "gui/controls/BarLook.h"
 
 namespace orvane::gui
