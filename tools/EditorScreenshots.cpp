@@ -129,6 +129,9 @@ int main (int argc, char* argv[])
     skinHooks.setSkin = [&currentSkin] (const String& name) { currentSkin = name; };
     skinHooks.getEditorWidth = [&storedWidth] { return storedWidth; };
     skinHooks.setEditorWidth = [&storedWidth] (int width) { storedWidth = width; };
+    int renderAt = 0;
+    skinHooks.getRenderAt = [&renderAt] { return renderAt; };
+    skinHooks.setRenderAt = [&renderAt] (int index) { renderAt = index; };
 
     const char* skins[] = { "nevy", "amok" };
     const char* sizes[] = { "default", "minimum" };

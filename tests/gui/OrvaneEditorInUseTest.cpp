@@ -653,3 +653,35 @@ TEST_F (EditorInUse, LitButtonsKeepTheirLabelSize)
         }
     }
 }
+
+namespace
+{
+// "Render at" on the panel: under the oversampling lamps on both skins, reachable with
+// the keys, titled for screen readers, stepping the setting the plug-in keeps, and
+// following a setting that changed elsewhere (a restored state).
+TEST_F (EditorInUse, RenderAtStepsThroughItsChoicesAndFollowsTheSession)
+{
+    for (const char* skin : { "nevy", "amok" })
+    {
+        SCOPED_TRACE (skin);
+        open (skin);
+        auto* pill = editor->getRenderAtPill();
+        ASSERT_NE (pill, nullptr);
+        EXPECT_TRUE (pill->isShowing());
+        EXPECT_TRUE (editor->getLocalBounds().contains (pill->getBounds()));
+        EXPECT_TRUE (pill->getWantsKeyboardFocus());
+        EXPECT_TRUE (pill->getTitle().startsWith ("Render at: playback"));
+
+        for (int expected : { 2, 3, 4, 0 })
+        {
+            clickCentre (*pill);
+            EXPECT_EQ (processor->getRenderOversampling(), expected);
+        }
+
+        processor->setRenderOversampling (3);
+        pill->refresh();
+        EXPECT_TRUE (pill->getTitle().startsWith ("Render at: 8x"));
+        close();
+    }
+}
+} // namespace

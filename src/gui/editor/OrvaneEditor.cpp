@@ -60,6 +60,13 @@ OrvaneEditor::OrvaneEditor (juce::AudioProcessor& processorToEdit, juce::AudioPr
     // 3. Controls, in z-order.
     buildControls();
 
+    // 3b. "Render at", under the oversampling lamps; drawn, so the same on every skin.
+    if (skinHooks.getRenderAt && skinHooks.setRenderAt)
+    {
+        renderAtPill = std::make_unique<RenderAtPill> (skinHooks.getRenderAt, skinHooks.setRenderAt);
+        addAndMakeVisible (*renderAtPill);
+    }
+
     // 4. Veil and guide, hidden.
     addChildComponent (veil);
     addChildComponent (guide);
@@ -165,6 +172,8 @@ void OrvaneEditor::rebuildControls()
 {
     controls.clear();
     buildControls();
+    if (renderAtPill != nullptr)
+        renderAtPill->toFront (false);
     veil.toFront (false);
     guide.toFront (false);
     if (grip != nullptr)
@@ -203,6 +212,7 @@ void OrvaneEditor::layOutOverlays()
                                                                       (getHeight() - kOverlayHeight * k) * 0.5f);
 
     veil.setBounds (getLocalBounds());
+    layOutRenderAtPill();
 
     if (grip != nullptr)
     {
@@ -234,6 +244,31 @@ void OrvaneEditor::layOutOverlays()
     }
 }
 
+void OrvaneEditor::layOutRenderAtPill()
+{
+    if (renderAtPill == nullptr)
+        return;
+    // The oversampling lamps' row, in canvas units, and the device-age row under it: the
+    // pill sits centred under the two, as wide as the oversampling row.
+    const auto rowOf = [this] (const juce::String& prefix) {
+        juce::Rectangle<int> row;
+        for (const auto& element : layout.elements)
+            if (element.shortName.startsWith (prefix) && element.shortName.endsWith ("-led"))
+                row = row.isEmpty() ? element.bounds() : row.getUnion (element.bounds());
+        return row;
+    };
+    const auto row = rowOf ("output-oversampling-");
+    renderAtPill->setVisible (! row.isEmpty());
+    if (row.isEmpty())
+        return;
+    const auto age = rowOf ("output-age-");
+    const auto top = juce::jmax (row.getBottom(), age.isEmpty() ? 0 : age.getBottom()) + 14;
+    const auto width = juce::jmax (170, row.getWidth());
+    const juce::Rectangle<float> canvas (static_cast<float> (row.getCentreX() - width / 2), static_cast<float> (top),
+                                         static_cast<float> (width), 30.0f);
+    renderAtPill->setBounds ((canvas * displayScale).getSmallestIntegerContainer());
+}
+
 void OrvaneEditor::paint (juce::Graphics& g)
 {
     pictures.paint (g, layout, displayScale, getLocalBounds(), kBackground);
@@ -251,6 +286,8 @@ void OrvaneEditor::timerCallback()
 {
     lampFeeds.tick();
     sizing.tick();
+    if (renderAtPill != nullptr)
+        renderAtPill->refresh();
     if (pictures.tick (layout, displayScale, getWidth(), sizing.isUserResizing()))
         repaint();
 }

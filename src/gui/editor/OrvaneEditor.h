@@ -7,6 +7,7 @@
 // names the skin elements the editor recognises. The skins as data live in gui/skin, the
 // controls themselves in gui/controls, the preset bar in gui/presetbar.
 
+#include "gui/controls/RenderAtPill.h"
 #include "gui/controls/SharedTimer.h"
 #include "gui/editor/CornerResizeHandle.h"
 #include "gui/editor/DimVeil.h"
@@ -80,6 +81,8 @@ public:
     OrvaneGuidePopup& getGuide() noexcept { return guide; }
     PresetBar& getPresetBar() noexcept { return *presetBar; }
     juce::Component& getResizeGrip() noexcept { return *grip; }
+    // Null when the editor's hooks offer no render setting.
+    RenderAtPill* getRenderAtPill() noexcept { return renderAtPill.get(); }
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -91,6 +94,7 @@ public:
 private:
     void buildControls();
     void layOutOverlays();
+    void layOutRenderAtPill();
 
     //==============================================================================
     juce::AudioProcessor& processorRef;
@@ -117,6 +121,7 @@ private:
     OrvaneGuidePopup guide;
     std::unique_ptr<PresetBar> presetBar;
     std::unique_ptr<CornerResizeHandle> grip;
+    std::unique_ptr<RenderAtPill> renderAtPill;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneEditor)
