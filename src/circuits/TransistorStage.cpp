@@ -17,7 +17,6 @@ namespace
     constexpr double kHighpassHz = 20.0;
     constexpr double kMaxExponent = 40.0;      // keeps the junction law finite
     constexpr double kLogShortcutExponent = 20.0;
-    constexpr double kNewtonTolerance = 1e-6;  // volts
     constexpr double kOutputLimit = 2.0;
     constexpr double kMinBeta = 10.0;
     constexpr double kMinSaturationCurrent = 1e-20;
@@ -41,6 +40,12 @@ void TransistorStage::reset()
 {
     highpassState = 0.0;
     previousOutput = 0.0;
+}
+
+void TransistorStage::setSolveLimits (double toleranceVolts, int steps)
+{
+    solveTolerance = std::max (toleranceVolts, 0.0);
+    maxSteps = std::max (steps, 1);
 }
 
 void TransistorStage::setDrive (double newDrive) { drive = clampValue (newDrive, 0.0, 2.0); }
@@ -142,7 +147,7 @@ inline bool TransistorStage::newtonStep (double& vbe, double& ic, double target)
     const double h = clampValue (residual / (drop * inverseVt + 1.0), -stepLimit, stepLimit);
     vbe -= h;
     ic = currentAt (vbe);
-    return std::abs (h) < kNewtonTolerance;
+    return std::abs (h) < solveTolerance;
 }
 
 inline double TransistorStage::finishSolve (double ic) noexcept
@@ -162,7 +167,7 @@ double TransistorStage::processSample (double x)
 {
     double vbe, target;
     double ic = startSolve (x, vbe, target);
-    for (int step = 0; step < kMaxNewtonSteps; ++step)
+    for (int step = 0; step < maxSteps; ++step)
         if (newtonStep (vbe, ic, target))
             break;
     return finishSolve (ic);
@@ -174,7 +179,8 @@ void TransistorStage::processPair (TransistorStage& first, TransistorStage& seco
     double ic1 = first.startSolve (x1, vbe1, target1);
     double ic2 = second.startSolve (x2, vbe2, target2);
     bool done1 = false, done2 = false;
-    for (int step = 0; step < kMaxNewtonSteps && ! (done1 && done2); ++step)
+    const int steps = std::max (first.maxSteps, second.maxSteps);
+    for (int step = 0; step < steps && ! (done1 && done2); ++step)
     {
         if (! done1)
             done1 = first.newtonStep (vbe1, ic1, target1);
@@ -270,8 +276,9 @@ void TransistorStage::processPairBatch (TransistorStage& first, TransistorStage&
     }
 
     const __m128d one = _mm_set1_pd (1.0);
-    const __m128d tolerance = _mm_set1_pd (kNewtonTolerance);
-    for (int step = 0; step < kMaxNewtonSteps; ++step)
+    const __m128d tolerance = _mm_set_pd (second.solveTolerance, first.solveTolerance);
+    const int steps = std::max (first.maxSteps, second.maxSteps);
+    for (int step = 0; step < steps; ++step)
     {
         bool any = false;
         for (int j = 0; j < count; ++j)

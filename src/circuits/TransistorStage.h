@@ -31,6 +31,15 @@ public:
     static constexpr double kVbeSpread = 0.04;
     static constexpr double kIsSpread = 0.003;
     static constexpr int kMaxNewtonSteps = 8;
+    // The Newton solve stops once a step is below this many volts. Its Jacobian leaves
+    // out the current gain's droop, so it converges linearly and a step of 1e-6 V left
+    // an error that showed as THD (Nevy at -18 dBFS 25 % above the converged solve);
+    // at 1e-8 V every circuit's gain and THD are within 0.1 % of it.
+    static constexpr double kNewtonTolerance = 1e-8;
+    // A solve to the rounding floor of the circuit equation: the reference every faster
+    // solve is measured against.
+    static constexpr double kConvergedTolerance = 1e-10;
+    static constexpr int kConvergedMaxSteps = 60;
 
     TransistorStage();
 
@@ -47,6 +56,10 @@ public:
     // Draws this device's component spreads from its own stream of the unit seed.
     // Amount 0 restores the design values.
     void setTolerance (std::uint64_t unitSeed, std::uint64_t streamA, std::uint64_t streamB, double amount);
+
+    // Where the Newton solve stops: a step below toleranceVolts, or maxSteps steps.
+    // Defaults kNewtonTolerance and kMaxNewtonSteps.
+    void setSolveLimits (double toleranceVolts, int maxSteps);
 
     double processSample (double x);
 
@@ -92,6 +105,8 @@ private:
     double logScale = 0.0;                              // ln (Is T 1000): the current's log at zero exponent
     double temperatureFactor = 1.0;
     double drive = 1.0;
+    double solveTolerance = kNewtonTolerance;
+    int maxSteps = kMaxNewtonSteps;
     double sampleRate = 48000.0;
     double highpassCoefficient = 0.0;
     double highpassState = 0.0;
