@@ -31,11 +31,11 @@ public:
     static constexpr double kVbeSpread = 0.04;
     static constexpr double kIsSpread = 0.003;
     static constexpr int kMaxNewtonSteps = 8;
-    // The Newton solve stops once a step is below this many volts. Its Jacobian leaves
-    // out the current gain's droop, so it converges linearly and a step of 1e-6 V left
-    // an error that showed as THD (Nevy at -18 dBFS 25 % above the converged solve);
-    // at 1e-8 V every circuit's gain and THD are within 0.1 % of it.
-    static constexpr double kNewtonTolerance = 1e-8;
+    // The Newton solve stops once a step is below this many volts. Its slope takes in
+    // the current gain's droop, so it converges quadratically: once a step is this
+    // small the error left is far below it, and every circuit's gain and THD match the
+    // converged solve to their last printed digit.
+    static constexpr double kNewtonTolerance = 1e-6;
     // A solve to the rounding floor of the circuit equation: the reference every faster
     // solve is measured against.
     static constexpr double kConvergedTolerance = 1e-10;
@@ -84,14 +84,18 @@ public:
     // Collector current (A) at a base-emitter voltage, including the current-gain
     // droop away from the quiescent point and the temperature factor.
     double collectorCurrent (double vbe) const;
+    // The same with the current gain's droop term of its slope: dIc/dVbe = (Ic + droop) / Vt.
+    double collectorCurrent (double vbe, double& droop) const;
 
 private:
     void updateQuiescentPoint();
     void updateLogScale();
     double currentAt (double vbe) const noexcept;
+    // With the droop term of its slope: d Ic / d Vbe = (Ic + droop) / Vt.
+    double currentAt (double vbe, double& droop) const noexcept;
     void prepareSolve (double x, double& vbe, double& target) const noexcept;
-    double startSolve (double x, double& vbe, double& target) const noexcept;
-    bool newtonStep (double& vbe, double& ic, double target) const noexcept;
+    double startSolve (double x, double& vbe, double& target, double& droop) const noexcept;
+    bool newtonStep (double& vbe, double& ic, double& droop, double target) const noexcept;
     double finishSolve (double ic) noexcept;
 
     Design design;
