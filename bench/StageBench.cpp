@@ -87,7 +87,7 @@ void inputStage (benchmark::State& state)
 {
     InputStage stage;
     stage.prepare (rateFor (state), kFrames);
-    stage.setInternalOversampling (1);
+    stage.setInternalOversampling (InputStage::internalIndexFor (static_cast<int> (state.range (0))));
     stage.setCircuit (InputStage::sll);
     stage.setDrive (100.0);
     stage.reset();

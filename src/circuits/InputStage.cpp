@@ -304,9 +304,17 @@ void InputStage::setDrive (double percent) { driveTarget = clampValue (percent, 
 
 void InputStage::setInternalOversampling (int index)
 {
-    requestedIndex = clampValue (index, 1, kMaxInternalIndex);
+    requestedIndex = clampValue (index, 0, kMaxInternalIndex);
     if (prepared)
         applyInternalIndex (requestedIndex);
+}
+
+int InputStage::internalIndexFor (int mainOversamplingIndex) { return mainOversamplingIndex >= 3 ? 0 : 1; }
+
+void InputStage::setSolveLimits (double toleranceVolts, int maxSteps)
+{
+    for (auto& t : transistors)
+        t.setSolveLimits (toleranceVolts, maxSteps);
 }
 
 void InputStage::setLatencyGranularity (int samples)
@@ -320,8 +328,9 @@ void InputStage::applyInternalIndex (int index)
     currentIndex = index;
     updateRates();
     updatePadding();
-    if (auto& os = oversamplers[static_cast<size_t> (index - 1)])
-        os->reset();
+    if (index > 0)
+        if (auto& os = oversamplers[static_cast<size_t> (index - 1)])
+            os->reset();
 }
 
 namespace
@@ -330,6 +339,8 @@ namespace
     // worked out once from their filter designs.
     int oversamplerLatency (int index)
     {
+        if (index <= 0)
+            return 0;
         static const std::array<int, InputStage::kMaxInternalIndex> latencies = [] {
             std::array<int, InputStage::kMaxInternalIndex> l {};
             for (int k = 1; k <= InputStage::kMaxInternalIndex; ++k)
@@ -348,13 +359,14 @@ namespace
 
 int InputStage::latencyFor (int internalIndex, int samples)
 {
+    if (internalIndex <= 0)
+        return 0;
     return paddedLatency (internalIndex, clampValue (samples, 1, kMaxGranularity));
 }
 
 void InputStage::updatePadding()
 {
-    const auto& os = oversamplers[static_cast<size_t> (currentIndex - 1)];
-    const int own = os != nullptr ? static_cast<int> (std::ceil (os->getLatencyInSamples())) : oversamplerLatency (currentIndex);
+    const int own = oversamplerLatency (currentIndex);
     const int newPadding = (own + granularity - 1) / granularity * granularity - own;
     if (newPadding != padding)
     {
@@ -403,8 +415,7 @@ int InputStage::latency() const
 {
     if (! usesOversampler())
         return 0;
-    const auto& os = oversamplers[static_cast<size_t> (currentIndex - 1)];
-    return os != nullptr ? static_cast<int> (std::ceil (os->getLatencyInSamples())) + padding : 0;
+    return oversamplerLatency (currentIndex) + padding;
 }
 
 void InputStage::processBlock (double* left, double* right, int numSamples)

@@ -48,10 +48,18 @@ public:
     void setEnabled (bool enabled);
     void setNoise (bool on);
     void setDrive (double percent);
-    // Internal oversampling index 1..4 (2x..16x). Once prepared the stage always runs
-    // its internal oversampler; setting the index (again) re-validates it and clears
-    // its state.
+    // Internal oversampling index 0..4 (none, 2x..16x). Once prepared the stage runs
+    // its internal oversampler at any index above 0; at 0 the devices run at the
+    // stage's own rate. Setting the index (again) re-validates it and clears its state.
     void setInternalOversampling (int index);
+    // The internal index the processor runs at a main oversampling index (factor 2^k):
+    // 2x below 8x, where the devices' harmonics would otherwise fold back into the
+    // audio band; at 8x and 16x (352.8 kHz and above at any host rate) the processing
+    // rate already leaves the room, and the devices run at it. It depends on the
+    // factor alone, so the latency follows from the settings before any prepare.
+    static int internalIndexFor (int mainOversamplingIndex);
+    // Where the transistor solves stop (see TransistorStage::setSolveLimits).
+    void setSolveLimits (double toleranceVolts, int maxSteps);
     // The stage's delay is padded up to a whole multiple of this many of its own
     // samples (1..16). Given the main oversampling factor, the delay is a whole number
     // of host samples, so the latency the host is told is exact.
@@ -84,7 +92,7 @@ public:
 
     int circuit() const { return circuitIndex; }
     bool isTube() const { return circuitIndex == amok; }
-    bool isInternalOversamplingActive() const { return prepared; }
+    bool isInternalOversamplingActive() const { return usesOversampler(); }
     double deviceRate() const { return rate; }
     double slewLimitPerSample() const { return slewLimit; }
     double tubeGainTrim() const { return tubeTrim; }
@@ -120,7 +128,7 @@ private:
     void processPiece (double* left, double* right, int n, int loadOffset);
     void runDevices (double* left, double* right, int n, double railFactor1, double railFactor2);
     void processUnprepared (double* left, double* right, int n);
-    bool usesOversampler() const { return prepared; }
+    bool usesOversampler() const { return prepared && currentIndex > 0; }
     void padDelay (double* left, double* right, int n) noexcept;
 
     // devices, one per channel

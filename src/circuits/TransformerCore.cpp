@@ -3,6 +3,7 @@
 #include "FastMath.h"
 #include "OnePole.h"
 #include "SplitMix64.h"
+#include "StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -425,17 +426,124 @@ void TransformerCore::processPair (TransformerCore& left, TransformerCore& right
         return;
     }
 
-    // the two channels' hysteresis chains are independent: interleaving them lets
-    // the processor overlap their latencies
     left.beginSample (l);
     right.beginSample (r);
-    for (int i = 1; i <= left.substeps; ++i)
-    {
-        left.substep (i);
-        right.substep (i);
-    }
+    hysteresisPair (left, right);
     l = left.finishSample();
     r = right.finishSample();
+}
+
+void TransformerCore::hysteresisPair (TransformerCore& left, TransformerCore& right) noexcept
+{
+    // hysteresisStep on both channels at once, operation for operation, so each lane
+    // gives the scalar result bit for bit.
+    using lanes::Pair;
+    using lanes::Mask;
+    const auto both = [&] (double TransformerCore::*member) { return lanes::pair (left.*member, right.*member); };
+
+    const Pair inverseShape = both (&TransformerCore::inverseShape);
+    const Pair couplingOverShape = both (&TransformerCore::couplingOverShape);
+    const Pair excessOverShape = both (&TransformerCore::excessOverShape);
+    const Pair eddyOverShape = both (&TransformerCore::eddyOverShape);
+    const Pair msOverShape = both (&TransformerCore::msOverShape);
+    const Pair ms = both (&TransformerCore::ms);
+    const Pair pinningK = both (&TransformerCore::pinningK);
+    const Pair coupling = lanes::pair (left.params.coupling, right.params.coupling);
+    const Pair reversible = both (&TransformerCore::reversible);
+    const Pair remanence = both (&TransformerCore::remanenceLevel);
+    const Pair stepRate = both (&TransformerCore::stepRate);
+    const Pair stepTime = both (&TransformerCore::stepTime);
+    const Pair stepBias = both (&TransformerCore::stepBias);
+    const Pair previousField = both (&TransformerCore::previousField);
+    const Pair fieldSpan = both (&TransformerCore::fieldSpan);
+    const Mask quiet = Mask (lanes::pair (left.quietNow ? 1.0 : 0.0, right.quietNow ? 1.0 : 0.0) != Pair (0.0));
+
+    Pair m = both (&TransformerCore::m);
+    Pair lastField = both (&TransformerCore::lastField);
+    Pair direction = both (&TransformerCore::direction);
+    Pair mDot = both (&TransformerCore::mDot);
+    Pair relaxation = both (&TransformerCore::relaxation);
+
+    const Pair zero (0.0), one (1.0);
+    for (int i = 1; i <= left.substeps; ++i)
+    {
+        const Pair field = previousField + Pair (i * left.inverseSubsteps) * fieldSpan;
+        const Pair deltaField = field - lastField;
+        direction = lanes::select (xsimd::abs (deltaField) > Pair (1e-20), lanes::select (deltaField > zero, one, Pair (-1.0)), direction);
+
+        const Pair root = xsimd::sqrt (xsimd::abs (mDot));
+        const Pair excess = lanes::bySign (mDot, root, -root, zero);
+
+        const Pair z = (field + stepBias) * inverseShape + couplingOverShape * m - (excessOverShape * excess + eddyOverShape * mDot);
+
+        const Pair magnitude = xsimd::abs (z);
+        const Mask series = magnitude < Pair (kSeriesLimit);
+        const Mask saturated = magnitude > Pair (kSaturatedLimit);
+        const Mask middle = ! (series || saturated);
+
+        Pair numerator (0.0), denominator (1.0), slope (0.0);
+        if (lanes::any (middle))
+        {
+            const Pair e = lanes::exp (z);
+            const Pair e2 = e * e;
+            const Pair difference = e2 - one;
+            numerator = (e2 + one) * z - difference;
+            denominator = z * difference;
+            slope = msOverShape * (difference * difference - Pair (4.0) * e2 * (z * z)) / (denominator * denominator);
+        }
+        if (lanes::any (series))
+        {
+            const Pair z2 = z * z;
+            const Pair value = z * (Pair (1.0 / 3.0) - z2 * (Pair (1.0 / 45.0) - z2 * (Pair (2.0 / 945.0) - z2 * (Pair (1.0 / 4725.0) - z2 * Pair (2.0 / 93555.0)))));
+            const Pair derivative = Pair (1.0 / 3.0) - z2 * (Pair (1.0 / 15.0) - z2 * (Pair (10.0 / 945.0) - z2 * (Pair (7.0 / 4725.0) - z2 * Pair (18.0 / 93555.0))));
+            numerator = lanes::select (series, value, numerator);
+            denominator = lanes::select (series, one, denominator);
+            slope = lanes::select (series, msOverShape * derivative, slope);
+        }
+        if (lanes::any (saturated))
+        {
+            numerator = lanes::select (saturated, magnitude - one, numerator);
+            denominator = lanes::select (saturated, z, denominator);
+            slope = lanes::select (saturated, msOverShape / (z * z), slope);
+        }
+
+        const Pair gapN = ms * numerator - m * denominator;
+        Pair widthN = pinningK * direction * denominator - coupling * gapN;
+        const Mask narrow = xsimd::abs (widthN) <= Pair (kMinDenominator) * xsimd::abs (denominator);
+        if (lanes::any (narrow))
+        {
+            const Pair floorN = lanes::select (widthN * denominator < zero, Pair (-kMinDenominator), Pair (kMinDenominator)) * denominator;
+            widthN = lanes::select (narrow, floorN, widthN);
+        }
+
+        const Pair irreversible = lanes::select (gapN * denominator * deltaField > zero, gapN / widthN, zero);
+
+        mDot = lanes::clamp ((deltaField * stepRate) * (irreversible * (one - reversible) + reversible * slope), Pair (-kMaxRate), Pair (kMaxRate));
+        m = m + mDot * stepTime;
+
+        if (lanes::any (quiet))
+        {
+            const Mask settling = quiet && xsimd::abs (m) > Pair (1e-12);
+            const Pair relaxed = relaxation + (one - relaxation) * stepTime;
+            const Pair remanent = lanes::select (m > zero, remanence, -remanence);
+            const Pair settled = lanes::max (one - Pair (kRelaxationDepth) * relaxed * stepTime, zero) * (m - remanent) + remanent;
+            m = lanes::select (settling, settled, m);
+            relaxation = lanes::select (settling, relaxed, lanes::select (quiet, relaxation, zero));
+        }
+        else
+        {
+            relaxation = zero;
+        }
+
+        m = lanes::clamp (m, -ms, ms);
+        lastField = field;
+    }
+
+    lanes::split (m, left.m, right.m);
+    lanes::split (lastField, left.lastField, right.lastField);
+    lanes::split (direction, left.direction, right.direction);
+    lanes::split (mDot, left.mDot, right.mDot);
+    lanes::split (relaxation, left.relaxation, right.relaxation);
 }
 
 double TransformerCore::finishSample()

@@ -65,6 +65,8 @@ private:
     void updateLfResonance();
     void updateHysteresisConstants();
     void hysteresisStep (double field, bool quiet);
+    // The sample's hysteresis sub-steps of both channels, one channel per lane.
+    static void hysteresisPair (TransformerCore& left, TransformerCore& right) noexcept;
     void beginSample (double x);
     void substep (int i);
     double finishSample();

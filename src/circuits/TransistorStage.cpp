@@ -17,7 +17,6 @@ namespace
     constexpr double kHighpassHz = 20.0;
     constexpr double kMaxExponent = 40.0;      // keeps the junction law finite
     constexpr double kLogShortcutExponent = 20.0;
-    constexpr double kNewtonTolerance = 1e-6;  // volts
     constexpr double kOutputLimit = 2.0;
     constexpr double kMinBeta = 10.0;
     constexpr double kMinSaturationCurrent = 1e-20;
@@ -41,6 +40,12 @@ void TransistorStage::reset()
 {
     highpassState = 0.0;
     previousOutput = 0.0;
+}
+
+void TransistorStage::setSolveLimits (double toleranceVolts, int steps)
+{
+    solveTolerance = std::max (toleranceVolts, 0.0);
+    maxSteps = std::max (steps, 1);
 }
 
 void TransistorStage::setDrive (double newDrive) { drive = clampValue (newDrive, 0.0, 2.0); }
@@ -88,6 +93,13 @@ void TransistorStage::updateQuiescentPoint()
 
 inline double TransistorStage::currentAt (double vbe) const noexcept
 {
+    double droop;
+    return currentAt (vbe, droop);
+}
+
+inline double TransistorStage::currentAt (double vbe, double& droop) const noexcept
+{
+    droop = 0.0;
     if (vbe <= 0.0)
         return 0.0;
 
@@ -100,16 +112,30 @@ inline double TransistorStage::currentAt (double vbe) const noexcept
     const double d = exponent >= kLogShortcutExponent ? (logScale + exponent) * kLog10e
                                                       : fastLog (std::max (current * 1000.0, 1e-6)) * kLog10e;
     const double e = logQuiescentMa;
-    double gain;
+    double gain, position, gainSlope;
     if (d > e)
-        gain = beta + (kHighCurrentBeta - beta) * clampValue ((d - e) * inverseHighSpan, 0.0, 1.0);
+    {
+        position = (d - e) * inverseHighSpan;
+        gainSlope = (kHighCurrentBeta - beta) * inverseHighSpan;
+        gain = beta + (kHighCurrentBeta - beta) * clampValue (position, 0.0, 1.0);
+    }
     else
-        gain = kLowCurrentBeta + (beta - kLowCurrentBeta) * clampValue ((d + 2.0) * inverseLowSpan, 0.0, 1.0);
+    {
+        position = (d + 2.0) * inverseLowSpan;
+        gainSlope = (beta - kLowCurrentBeta) * inverseLowSpan;
+        gain = kLowCurrentBeta + (beta - kLowCurrentBeta) * clampValue (position, 0.0, 1.0);
+    }
 
+    // The droop's share of the current's slope, times Vt: d gain / d log10 Ic, and
+    // d log10 Ic / d Vbe is log10 e / Vt once the junction conducts.
+    if (position > 0.0 && position < 1.0)
+        droop = current * gainSlope * kLog10e * inverseBeta;
     return current * gain * inverseBeta;
 }
 
 double TransistorStage::collectorCurrent (double vbe) const { return currentAt (vbe); }
+
+double TransistorStage::collectorCurrent (double vbe, double& droop) const { return currentAt (vbe, droop); }
 
 // The base is driven to Vbe0 + u above the quiescent emitter voltage; the solve finds
 // Ic(Vbe)·Re + Vbe = Iq·Re + Vbe0 + u (degeneration through Re). Sets the target and
@@ -123,15 +149,16 @@ inline void TransistorStage::prepareSolve (double x, double& vbe, double& target
     vbe = u * inverseStartSlope + vbe0;
 }
 
-// The same, returning the current at the first guess.
-inline double TransistorStage::startSolve (double x, double& vbe, double& target) const noexcept
+// The same, returning the current at the first guess and its droop term.
+inline double TransistorStage::startSolve (double x, double& vbe, double& target, double& droop) const noexcept
 {
     prepareSolve (x, vbe, target);
-    return currentAt (vbe);
+    return currentAt (vbe, droop);
 }
 
-// One Newton step; true once the step fell below the tolerance.
-inline bool TransistorStage::newtonStep (double& vbe, double& ic, double target) const noexcept
+// One Newton step; true once the step fell below the tolerance. The slope takes in
+// the current gain's droop, so the solve converges quadratically.
+inline bool TransistorStage::newtonStep (double& vbe, double& ic, double& droop, double target) const noexcept
 {
     const double vt = design.thermalVoltage;
     const double re = design.emitterResistor;
@@ -139,10 +166,10 @@ inline bool TransistorStage::newtonStep (double& vbe, double& ic, double target)
 
     const double drop = ic * re;
     const double residual = drop + vbe - target;
-    const double h = clampValue (residual / (drop * inverseVt + 1.0), -stepLimit, stepLimit);
+    const double h = clampValue (residual / ((ic + droop) * re * inverseVt + 1.0), -stepLimit, stepLimit);
     vbe -= h;
-    ic = currentAt (vbe);
-    return std::abs (h) < kNewtonTolerance;
+    ic = currentAt (vbe, droop);
+    return std::abs (h) < solveTolerance;
 }
 
 inline double TransistorStage::finishSolve (double ic) noexcept
@@ -160,26 +187,27 @@ inline double TransistorStage::finishSolve (double ic) noexcept
 
 double TransistorStage::processSample (double x)
 {
-    double vbe, target;
-    double ic = startSolve (x, vbe, target);
-    for (int step = 0; step < kMaxNewtonSteps; ++step)
-        if (newtonStep (vbe, ic, target))
+    double vbe, target, droop;
+    double ic = startSolve (x, vbe, target, droop);
+    for (int step = 0; step < maxSteps; ++step)
+        if (newtonStep (vbe, ic, droop, target))
             break;
     return finishSolve (ic);
 }
 
 void TransistorStage::processPair (TransistorStage& first, TransistorStage& second, double& x1, double& x2)
 {
-    double vbe1, target1, vbe2, target2;
-    double ic1 = first.startSolve (x1, vbe1, target1);
-    double ic2 = second.startSolve (x2, vbe2, target2);
+    double vbe1, target1, vbe2, target2, droop1, droop2;
+    double ic1 = first.startSolve (x1, vbe1, target1, droop1);
+    double ic2 = second.startSolve (x2, vbe2, target2, droop2);
     bool done1 = false, done2 = false;
-    for (int step = 0; step < kMaxNewtonSteps && ! (done1 && done2); ++step)
+    const int steps = std::max (first.maxSteps, second.maxSteps);
+    for (int step = 0; step < steps && ! (done1 && done2); ++step)
     {
         if (! done1)
-            done1 = first.newtonStep (vbe1, ic1, target1);
+            done1 = first.newtonStep (vbe1, ic1, droop1, target1);
         if (! done2)
-            done2 = second.newtonStep (vbe2, ic2, target2);
+            done2 = second.newtonStep (vbe2, ic2, droop2, target2);
     }
     x1 = first.finishSolve (ic1);
     x2 = second.finishSolve (ic2);
@@ -199,15 +227,19 @@ namespace
         __m128d inverseHighSpan, inverseLowSpan, inverseBeta; // 1 / (2 - e), 1 / (e + 2), 1 / beta
     };
 
-    // TransistorStage::collectorCurrent of each lane's device.
-    inline __m128d currentAt2 (const TransistorStage& first, const TransistorStage& second, const PairConstants& k, __m128d vbe) noexcept
+    // TransistorStage::collectorCurrent of each lane's device, and the droop term of
+    // its slope.
+    inline __m128d currentAt2 (const TransistorStage& first, const TransistorStage& second, const PairConstants& k, __m128d vbe, __m128d& droop) noexcept
     {
         // A NaN base voltage takes the scalar path, where it stays NaN the same way.
         if (_mm_movemask_pd (_mm_cmpunord_pd (vbe, vbe)) != 0)
         {
             alignas (16) double lanes[2];
             _mm_store_pd (lanes, vbe);
-            return _mm_set_pd (second.collectorCurrent (lanes[1]), first.collectorCurrent (lanes[0]));
+            double droops[2];
+            const double currents[2] = { first.collectorCurrent (lanes[0], droops[0]), second.collectorCurrent (lanes[1], droops[1]) };
+            droop = _mm_set_pd (droops[1], droops[0]);
+            return _mm_set_pd (currents[1], currents[0]);
         }
 
         // Lanes at or below zero conduct nothing; what is computed for them is dropped.
@@ -227,11 +259,17 @@ namespace
         const __m128d high = _mm_cmpgt_pd (d, k.logQuiescent);
         const __m128d numerator = select (high, _mm_sub_pd (d, k.logQuiescent), _mm_add_pd (d, _mm_set1_pd (2.0)));
         const __m128d inverseSpan = select (high, k.inverseHighSpan, k.inverseLowSpan);
-        const __m128d position = sse2::clamp (_mm_mul_pd (numerator, inverseSpan), 0.0, 1.0);
+        const __m128d unclamped = _mm_mul_pd (numerator, inverseSpan);
+        const __m128d position = sse2::clamp (unclamped, 0.0, 1.0);
         const __m128d highGain = _mm_add_pd (k.beta, _mm_mul_pd (_mm_sub_pd (_mm_set1_pd (kHighCurrentBeta), k.beta), position));
         const __m128d lowGain = _mm_add_pd (_mm_set1_pd (kLowCurrentBeta), _mm_mul_pd (_mm_sub_pd (k.beta, _mm_set1_pd (kLowCurrentBeta)), position));
         const __m128d gain = select (high, highGain, lowGain);
 
+        const __m128d gainSlope = select (high, _mm_mul_pd (_mm_sub_pd (_mm_set1_pd (kHighCurrentBeta), k.beta), k.inverseHighSpan),
+                                          _mm_mul_pd (_mm_sub_pd (k.beta, _mm_set1_pd (kLowCurrentBeta)), k.inverseLowSpan));
+        const __m128d inside = _mm_and_pd (_mm_cmpgt_pd (unclamped, _mm_setzero_pd()), _mm_cmplt_pd (unclamped, _mm_set1_pd (1.0)));
+        droop = _mm_and_pd (_mm_and_pd (conducting, inside),
+                            _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (current, gainSlope), _mm_set1_pd (kLog10e)), k.inverseBeta));
         return _mm_and_pd (conducting, _mm_mul_pd (_mm_mul_pd (current, gain), k.inverseBeta));
     }
 } // namespace
@@ -254,7 +292,7 @@ void TransistorStage::processPairBatch (TransistorStage& first, TransistorStage&
     k.inverseBeta = _mm_set_pd (second.inverseBeta, first.inverseBeta);
 
     // lane 0: the first device, lane 1: the second; one vector per sample
-    __m128d vbe[kMaxBatch], ic[kMaxBatch], target[kMaxBatch];
+    __m128d vbe[kMaxBatch], ic[kMaxBatch], droop[kMaxBatch], target[kMaxBatch];
     int open[kMaxBatch]; // lanes still iterating, as a movemask
     for (int j = 0; j < count; ++j)
     {
@@ -265,13 +303,14 @@ void TransistorStage::processPairBatch (TransistorStage& first, TransistorStage&
         second.prepareSolve (x2[j], vbe2, target2);
         vbe[j] = _mm_set_pd (vbe2, vbe1);
         target[j] = _mm_set_pd (target2, target1);
-        ic[j] = currentAt2 (first, second, k, vbe[j]);
+        ic[j] = currentAt2 (first, second, k, vbe[j], droop[j]);
         open[j] = 3;
     }
 
     const __m128d one = _mm_set1_pd (1.0);
-    const __m128d tolerance = _mm_set1_pd (kNewtonTolerance);
-    for (int step = 0; step < kMaxNewtonSteps; ++step)
+    const __m128d tolerance = _mm_set_pd (second.solveTolerance, first.solveTolerance);
+    const int steps = std::max (first.maxSteps, second.maxSteps);
+    for (int step = 0; step < steps; ++step)
     {
         bool any = false;
         for (int j = 0; j < count; ++j)
@@ -282,16 +321,18 @@ void TransistorStage::processPairBatch (TransistorStage& first, TransistorStage&
 
             const __m128d drop = _mm_mul_pd (ic[j], k.re);
             const __m128d residual = _mm_sub_pd (_mm_add_pd (drop, vbe[j]), target[j]);
-            const __m128d slope = _mm_add_pd (_mm_mul_pd (drop, k.inverseVt), one);
+            const __m128d slope = _mm_add_pd (_mm_mul_pd (_mm_mul_pd (_mm_add_pd (ic[j], droop[j]), k.re), k.inverseVt), one);
             const __m128d ratio = _mm_div_pd (residual, slope);
             const __m128d h = _mm_max_pd (_mm_sub_pd (_mm_setzero_pd(), k.stepLimit), _mm_min_pd (k.stepLimit, ratio));
             const __m128d nextVbe = _mm_sub_pd (vbe[j], h);
-            const __m128d nextIc = currentAt2 (first, second, k, nextVbe);
+            __m128d nextDroop;
+            const __m128d nextIc = currentAt2 (first, second, k, nextVbe, nextDroop);
 
             // lanes that had converged keep their values
             const __m128d moving = _mm_castsi128_pd (_mm_set_epi64x ((open[j] & 2) != 0 ? -1 : 0, (open[j] & 1) != 0 ? -1 : 0));
             vbe[j] = select (moving, nextVbe, vbe[j]);
             ic[j] = select (moving, nextIc, ic[j]);
+            droop[j] = select (moving, nextDroop, droop[j]);
             open[j] &= ~_mm_movemask_pd (_mm_cmplt_pd (sse2::abs (h), tolerance));
         }
         if (! any)

@@ -31,6 +31,15 @@ public:
     static constexpr double kVbeSpread = 0.04;
     static constexpr double kIsSpread = 0.003;
     static constexpr int kMaxNewtonSteps = 8;
+    // The Newton solve stops once a step is below this many volts. Its slope takes in
+    // the current gain's droop, so it converges quadratically: once a step is this
+    // small the error left is far below it, and every circuit's gain and THD match the
+    // converged solve to their last printed digit.
+    static constexpr double kNewtonTolerance = 1e-6;
+    // A solve to the rounding floor of the circuit equation: the reference every faster
+    // solve is measured against.
+    static constexpr double kConvergedTolerance = 1e-10;
+    static constexpr int kConvergedMaxSteps = 60;
 
     TransistorStage();
 
@@ -47,6 +56,10 @@ public:
     // Draws this device's component spreads from its own stream of the unit seed.
     // Amount 0 restores the design values.
     void setTolerance (std::uint64_t unitSeed, std::uint64_t streamA, std::uint64_t streamB, double amount);
+
+    // Where the Newton solve stops: a step below toleranceVolts, or maxSteps steps.
+    // Defaults kNewtonTolerance and kMaxNewtonSteps.
+    void setSolveLimits (double toleranceVolts, int maxSteps);
 
     double processSample (double x);
 
@@ -71,14 +84,18 @@ public:
     // Collector current (A) at a base-emitter voltage, including the current-gain
     // droop away from the quiescent point and the temperature factor.
     double collectorCurrent (double vbe) const;
+    // The same with the current gain's droop term of its slope: dIc/dVbe = (Ic + droop) / Vt.
+    double collectorCurrent (double vbe, double& droop) const;
 
 private:
     void updateQuiescentPoint();
     void updateLogScale();
     double currentAt (double vbe) const noexcept;
+    // With the droop term of its slope: d Ic / d Vbe = (Ic + droop) / Vt.
+    double currentAt (double vbe, double& droop) const noexcept;
     void prepareSolve (double x, double& vbe, double& target) const noexcept;
-    double startSolve (double x, double& vbe, double& target) const noexcept;
-    bool newtonStep (double& vbe, double& ic, double target) const noexcept;
+    double startSolve (double x, double& vbe, double& target, double& droop) const noexcept;
+    bool newtonStep (double& vbe, double& ic, double& droop, double target) const noexcept;
     double finishSolve (double ic) noexcept;
 
     Design design;
@@ -92,6 +109,8 @@ private:
     double logScale = 0.0;                              // ln (Is T 1000): the current's log at zero exponent
     double temperatureFactor = 1.0;
     double drive = 1.0;
+    double solveTolerance = kNewtonTolerance;
+    int maxSteps = kMaxNewtonSteps;
     double sampleRate = 48000.0;
     double highpassCoefficient = 0.0;
     double highpassState = 0.0;

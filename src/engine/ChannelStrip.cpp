@@ -27,7 +27,7 @@ void ChannelStrip::prepareStages (double fo, int index)
     inputStage.prepare (fo, std::max (1, 16 * maximumBlockLength));
     inputStage.setLatencyGranularity (1 << index);
     inputStage.setControlPeriod (controlPeriod << index);
-    inputStage.setInternalOversampling (kInputStageInternalIndex);
+    inputStage.setInternalOversampling (inputStageInternalIndex (index));
     inputStage.reset();
 
     filter.prepare (fo);

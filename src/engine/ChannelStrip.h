@@ -36,8 +36,10 @@ public:
     // The stages that report gain reduction, in this order.
     enum GainReductionStage { subStage, hfStage, softClipStage, mainStage, numReducingStages };
 
-    // The input stage's own oversampling runs at 2x whatever the chain's factor.
-    static constexpr int kInputStageInternalIndex = 1;
+    // The input stage's own oversampling index at a main oversampling index: 2x below
+    // 8x; at 8x and 16x the chain's rate (352.8 kHz and above) already leaves its
+    // devices the room, and they run at it.
+    static int inputStageInternalIndex (int oversamplingIndex) { return circuits::InputStage::internalIndexFor (oversamplingIndex); }
 
     ChannelStrip();
 

@@ -53,7 +53,7 @@ int StripEngine::latencyFor (int oversamplingIndex, bool masterOn)
     // The input stage pads its delay to a whole number of host samples.
     const int factor = 1 << oversamplingIndex;
     return OversamplerBank::latencyFor (oversamplingIndex)
-         + circuits::InputStage::latencyFor (ChannelStrip::kInputStageInternalIndex, factor) / factor;
+         + circuits::InputStage::latencyFor (ChannelStrip::inputStageInternalIndex (oversamplingIndex), factor) / factor;
 }
 
 int StripEngine::settingsLatency() const

@@ -2,6 +2,7 @@
 
 #include "circuits/PowerSupplyModel.h"
 #include "circuits/ThermalDrift.h"
+#include "circuits/TransistorStage.h"
 #include "circuits/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,70 @@ TEST (InputStageTest, SlewLimitFollowsTheGainBandwidthAtTheDeviceRate)
     EXPECT_EQ (stage->latency(), makeStage (0, 48000.0, 1)->latency());
 }
 
+TEST (InputStageTest, DevicesRunAtTheChainRateFrom8x)
+{
+    // main oversampling index -> the stage's internal index and its device rate at 48 kHz
+    const struct
+    {
+        int mainIndex;
+        int internalIndex;
+        double deviceRate;
+    } cases[] = { { 1, 1, 192000.0 }, { 2, 1, 384000.0 }, { 3, 0, 384000.0 }, { 4, 0, 768000.0 } };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (InputStage::internalIndexFor (c.mainIndex), c.internalIndex) << "main index " << c.mainIndex;
+        auto stage = makeStage (0, 48000.0 * (1 << c.mainIndex), c.internalIndex);
+        EXPECT_DOUBLE_EQ (stage->deviceRate(), c.deviceRate) << "main index " << c.mainIndex;
+        EXPECT_EQ (stage->isInternalOversamplingActive(), c.internalIndex > 0);
+    }
+}
+
+TEST (InputStageTest, TheSolveKeepsTheConvergedCharacter)
+{
+    // Gain and THD of a 100 Hz sine with the solve the stage runs against solves
+    // converged to the rounding floor: within 0.1 dB and 5 % of the THD.
+    const double rate = 96000.0;
+    const int settle = static_cast<int> (0.3 * rate);
+    const int measure = orvane::testing::wholePeriods (100.0, rate, 0.2);
+    for (int circuit : { 0, 1 })
+        for (double amplitude : { 0.125, 0.5 })
+        {
+            auto solved = makeStage (circuit, rate);
+            auto converged = makeStage (circuit, rate);
+            converged->setSolveLimits (orvane::circuits::TransistorStage::kConvergedTolerance,
+                                       orvane::circuits::TransistorStage::kConvergedMaxSteps);
+            const auto a = tail (run (*solved, settle + measure, sine (amplitude, 100.0, rate)), measure);
+            const auto b = tail (run (*converged, settle + measure, sine (amplitude, 100.0, rate)), measure);
+            const double gainDifferenceDb = 20.0 * std::log10 (orvane::testing::toneAmplitude (a, 100.0, rate)
+                                                               / orvane::testing::toneAmplitude (b, 100.0, rate));
+            const double thdRatio = orvane::testing::harmonicDistortion (a, 100.0, rate) / orvane::testing::harmonicDistortion (b, 100.0, rate);
+            EXPECT_NEAR (gainDifferenceDb, 0.0, 0.1) << "circuit " << circuit << " amplitude " << amplitude;
+            EXPECT_NEAR (thdRatio, 1.0, 0.05) << "circuit " << circuit << " amplitude " << amplitude;
+        }
+}
+
+TEST (InputStageTest, At16xTheDevicesAtTheChainRateFoldNoLineAboveMinus100Db)
+{
+    // A 9 kHz sine at -6 dBFS: its harmonics above 384 kHz fold back onto multiples of
+    // 3 kHz. Those in the audio band that are not harmonics themselves stay 100 dB
+    // below the fundamental. The block holds whole periods of 3 kHz, so the lines do
+    // not leak into each other.
+    const double rate = 768000.0;
+    const int settle = static_cast<int> (0.1 * rate);
+    const int measure = 150 * 256; // 150 periods of 3 kHz
+    for (int circuit : { 0, 1, 2 })
+    {
+        auto stage = makeStage (circuit, rate, InputStage::internalIndexFor (4));
+        const auto out = tail (run (*stage, settle + measure, sine (0.5011872336272722, 9000.0, rate)), measure);
+        const double fundamental = orvane::testing::toneAmplitude (out, 9000.0, rate);
+        for (double hz : { 3000.0, 6000.0, 12000.0, 15000.0, 21000.0, 24000.0 })
+        {
+            const double db = 20.0 * std::log10 (orvane::testing::toneAmplitude (out, hz, rate) / fundamental);
+            EXPECT_LT (db, -100.0) << "circuit " << circuit << " at " << hz << " Hz";
+        }
+    }
+}
+
 TEST (InputStageTest, SilentInputGivesTheSettledDcOffsetNotTheDeviceIdle)
 {
     // A fresh stage has no DC estimate; with nothing playing it outputs only its
@@ -214,11 +279,16 @@ TEST (InputStageTest, LatencyMatchesTheDelayOfTheWetPath)
         return 0.2 * std::exp (-t * t) * std::sin (2.0 * kPi * 4000.0 * i / 96000.0);
     };
 
-    for (int index : { 1, 2, 3, 4 })
+    for (int index : { 0, 1, 2, 3, 4 })
     {
         auto stage = makeStage (0, rate, index);
         const int latency = stage->latency();
-        EXPECT_GT (latency, 0) << "index " << index;
+        // without its own oversampler the stage adds no delay
+        if (index == 0)
+            EXPECT_EQ (latency, 0);
+        else
+            EXPECT_GT (latency, 0) << "index " << index;
+        EXPECT_EQ (latency, InputStage::latencyFor (index, 1)) << "index " << index;
 
         // The lag at which the output best matches a short tone burst.
         const int length = 4096;

@@ -1,6 +1,7 @@
 #include "CoreHysteresisModel.h"
 
 #include "../FastMath.h"
+#include "../StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,9 +127,116 @@ double CoreHysteresisModel::process (double input) noexcept
     return value;
 }
 
+namespace
+{
+    using lanes::Mask;
+    using lanes::Pair;
+
+    // CoreHysteresisModel::langevin and langevinDerivative of each lane, each region
+    // computed only where a lane is in it.
+    Pair langevin2 (const Pair& x) noexcept
+    {
+        const Pair one (1.0);
+        const Mask series = xsimd::abs (x) < Pair (kSeriesLimit);
+        const Mask high = x > Pair (kCothSaturation);
+        const Mask low = x < Pair (-kCothSaturation);
+        const Mask middle = ! (series || high || low);
+        Pair result (0.0);
+        if (lanes::any (middle))
+        {
+            const Pair e = lanes::exp (Pair (2.0) * x);
+            result = (x * (e + one) - (e - one)) / (x * (e - one));
+        }
+        if (lanes::any (series))
+        {
+            const Pair x2 = x * x;
+            result = lanes::select (series, x * (Pair (1.0 / 3.0) - x2 * (Pair (1.0 / 45.0) - x2 * (Pair (2.0 / 945.0) - x2 * Pair (1.0 / 4725.0)))), result);
+        }
+        if (lanes::any (high || low))
+        {
+            const Pair inverse = one / x;
+            result = lanes::select (high, one - inverse, lanes::select (low, Pair (-1.0) - inverse, result));
+        }
+        return result;
+    }
+
+    Pair langevinDerivative2 (const Pair& x) noexcept
+    {
+        const Pair magnitude = xsimd::abs (x);
+        const Mask series = magnitude < Pair (kSeriesLimit);
+        const Mask saturated = magnitude > Pair (kCothSaturation);
+        const Mask middle = ! (series || saturated);
+        const Pair x2 = x * x;
+        Pair result (0.0);
+        if (lanes::any (middle))
+        {
+            const Pair twiceSinh = lanes::exp (x) - lanes::exp (-x);
+            const Pair s2 = twiceSinh * twiceSinh;
+            result = (s2 - Pair (4.0) * x2) / (x2 * s2);
+        }
+        if (lanes::any (series))
+            result = lanes::select (series, Pair (1.0 / 3.0) - x2 * (Pair (1.0 / 15.0) - x2 * Pair (2.0 / 189.0)), result);
+        if (lanes::any (saturated))
+            result = lanes::select (saturated, Pair (1.0) / x2, result);
+        return result;
+    }
+} // namespace
+
+void CoreHysteresisModel::processPair (CoreHysteresisModel& a, CoreHysteresisModel& b, double inputA, double inputB,
+                                       double& valueA, double& valueB) noexcept
+{
+    const bool idleA = inputA == 0.0 && a.previousField == 0.0;
+    const bool idleB = inputB == 0.0 && b.previousField == 0.0;
+    if ((idleA && a.idleValueKnown) || (idleB && b.idleValueKnown))
+    {
+        valueA = a.process (inputA);
+        valueB = b.process (inputB);
+        return;
+    }
+
+    const auto both = [&] (double x, double y) { return lanes::pair (x, y); };
+    const Pair ms = both (a.params.saturation, b.params.saturation);
+    const Pair alpha = both (a.params.coupling, b.params.coupling);
+    const Pair c = both (a.params.reversibility, b.params.reversibility);
+    const Pair pinning = both (a.params.pinning, b.params.pinning);
+    const Pair m = both (a.magnetisationM, b.magnetisationM);
+    const Pair previous = both (a.previousField, b.previousField);
+
+    const Pair h = both (inputA, inputB) * both (a.inverseFieldScale, b.inverseFieldScale);
+    const Pair he = h + alpha * m;
+    const Pair x = he * both (a.inverseShape, b.inverseShape);
+
+    const Pair man = ms * langevin2 (x);
+    const Pair dH = h - previous;
+    const Pair delta = lanes::select (h >= previous, Pair (1.0), Pair (-1.0));
+    const Pair lag = man - m;
+
+    Pair den = delta * pinning - alpha * lag;
+    den = lanes::select (xsimd::abs (den) <= Pair (kMinLoopWidth), lanes::select (den < Pair (0.0), Pair (-kMinLoopWidth), Pair (kMinLoopWidth)), den);
+
+    const Pair irreversibleSlope = lanes::select (dH * lag > Pair (0.0), lag / den, Pair (0.0));
+    const Pair reversibleSlope = both (a.reversibleScale, b.reversibleScale) * langevinDerivative2 (x);
+    const Pair slope = (Pair (1.0) - c) * irreversibleSlope + c * reversibleSlope;
+
+    const Pair deltaM = lanes::clamp (dH * slope, Pair (-kMaxStep), Pair (kMaxStep));
+    const Pair nextM = lanes::clamp (m + deltaM, -ms, ms);
+    const Pair value = both (a.nominal, b.nominal) * lanes::clamp (slope * both (a.inverseInitialSlope, b.inverseInitialSlope), Pair (kMinRatio), Pair (kMaxRatio));
+
+    lanes::split (nextM, a.magnetisationM, b.magnetisationM);
+    lanes::split (h, a.previousField, b.previousField);
+    lanes::split (value, valueA, valueB);
+    a.idleValue = valueA;
+    b.idleValue = valueB;
+    a.idleValueKnown = idleA;
+    b.idleValueKnown = idleB;
+}
+
 void CoreHysteresisModel::processSeveral (CoreHysteresisModel* cores, const double* inputs, double* values, int count) noexcept
 {
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+        processPair (cores[i], cores[i + 1], inputs[i], inputs[i + 1], values[i], values[i + 1]);
+    for (; i < count; ++i)
         values[i] = cores[i].process (inputs[i]);
 }
 } // namespace orvane::circuits::eqcore

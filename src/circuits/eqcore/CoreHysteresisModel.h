@@ -53,6 +53,10 @@ public:
     static double langevinDerivative (double x) noexcept;
 
 private:
+    // Two cores in the two lanes of one register: process on each, bit for bit.
+    static void processPair (CoreHysteresisModel& first, CoreHysteresisModel& second, double firstInput, double secondInput,
+                             double& firstValue, double& secondValue) noexcept;
+
     CoreParameters params = kCoreTypes[0];
     double inverseFieldScale = 5.0;
     double inverseShape = 1.0;
