@@ -11,6 +11,7 @@
 // files identical from build to build.
 
 #include "session/ParameterLayout.h"
+#include "session/ParameterOwner.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 
@@ -21,31 +22,13 @@
 namespace
 {
 // Just enough of a processor to own the parameter tree.
-class ParameterOnlyProcessor final : public juce::AudioProcessor
+class ParameterOnlyProcessor final : public orvane::ParameterOwner
 {
 public:
     ParameterOnlyProcessor()
-        : state (*this, nullptr, orvane::kStateType, orvane::createParameterLayout())
+        : orvane::ParameterOwner ("Orvane 7"), state (*this, nullptr, orvane::kStateType, orvane::createParameterLayout())
     {
     }
-
-    const juce::String getName() const override { return "Orvane 7"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState state;
 };

@@ -1,5 +1,6 @@
 #include "session/SoundSession.h"
 
+#include "session/ParameterOwner.h"
 #include "session/PluginState.h"
 #include "presets/PresetTrees.h"
 #include "support/DebugLog.h"
@@ -10,30 +11,6 @@ namespace
 {
     constexpr const char* kOversamplingId = "output-oversampling";
 } // namespace
-
-// JUCE's parameter tree belongs to an audio processor, which lists its parameters and
-// carries their host notifications. A session that is no plug-in owns this one for that
-// alone: it has no buses in use, is never prepared and processes nothing.
-class SoundSession::ParameterOwner final : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "Orvane 7 settings"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
 
 SoundSession::SoundSession() : SoundSession (std::make_unique<ParameterOwner>(), nullptr, {})
 {

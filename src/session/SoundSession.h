@@ -69,7 +69,6 @@ public:
     void read (StripSettings& settings) const noexcept { cache.read (settings); }
 
 private:
-    class ParameterOwner;
 
     // `owner` null: the parameters belong to `ownOwner`.
     SoundSession (std::unique_ptr<juce::AudioProcessor> ownOwner, juce::AudioProcessor* owner, std::function<void()> requestPresetFade);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/ParameterLayout.h"
+#include "session/ParameterOwner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,11 +13,11 @@ namespace orvane::gui::testing
 {
 // A bare processor carrying a parameter tree, so controls can be built without the
 // whole signal chain.
-class ParameterHost : public juce::AudioProcessor
+class ParameterHost : public ParameterOwner
 {
 public:
     explicit ParameterHost (juce::AudioProcessorValueTreeState::ParameterLayout layout = createParameterLayout())
-        : juce::AudioProcessor (BusesProperties()), state (*this, nullptr, kStateType, std::move (layout))
+        : ParameterOwner ("test"), state (*this, nullptr, kStateType, std::move (layout))
     {
     }
 
@@ -30,22 +31,7 @@ public:
 
     float plain (const juce::String& id) const { return state.getRawParameterValue (id)->load(); }
 
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return "test"; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 // Builds a mouse event as the component would receive it.

@@ -1,0 +1,8 @@
+#include "session/ParameterOwner.h"
+
+namespace orvane
+{
+ParameterOwner::ParameterOwner (juce::String ownerName) : name (std::move (ownerName))
+{
+}
+} // namespace orvane
